@@ -12,10 +12,13 @@ namespace tlvr::fortran_io {
 // written in its shortest form instead), right-justified in `width` columns,
 // or in a wider field where it needs one. The field always begins with a
 // blank, so that fields written one after the other stay apart. A value that
-// is no finite number is written as Fw.d writes it, after a blank.
+// is no finite number is written as Fw.d writes it, after a blank. A double
+// reads back as the same double: up to seventeen significant digits.
 //       exact_fixed_field(57.999f, 10, 0)    -> "    57.999"
 //       exact_fixed_field(1234.5f, 10, 4)    -> " 1234.5000"
 //       exact_fixed_field(123456.5f, 10, 4)  -> " 123456.5000"
+//       exact_fixed_field(16777217.0, 15, 5) -> " 16777217.00000"
 std::string exact_fixed_field(float value, int width, int decimals);
+std::string exact_fixed_field(double value, int width, int decimals);
 
 }  // namespace tlvr::fortran_io

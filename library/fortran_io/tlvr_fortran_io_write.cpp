@@ -6,6 +6,7 @@
 #include <system_error>  // errc
 #include <cmath>      // isnan, isinf, signbit, fabs, isfinite
 #include <cstdlib>    // abs, strtol
+#include <type_traits>  // is_same_v
 #include <utility>    // move
 
 #include "tlvr_error_state.h"
@@ -585,7 +586,15 @@ std::string format_free_read(std::string_view format, const std::vector<Out_Item
 
 }  // namespace detail
 
-std::string exact_fixed_field(float value, int width, int decimals) {
+namespace {
+
+// The digits beyond those asked for that always give a value back: nine
+// for a single-precision value, seventeen for a double-precision one.
+template <class T>
+constexpr int exact_digits = std::is_same_v<T, float> ? 9 : 17;
+
+template <class T>
+std::string exact_fixed_field_of(T value, int width, int decimals) {
   const int least = std::max(decimals, 0);
   // The field of the value's text with d decimals: at least `width` columns,
   // and always room for a blank and the zero before the point.
@@ -597,15 +606,24 @@ std::string exact_fixed_field(float value, int width, int decimals) {
   };
   if (!std::isfinite(value)) return " " + detail::fixed_field(value, std::max(width - 1, 3), least, false);
   const detail::Out_Item item = value;
-  // Nine significant digits always read back; a value with that many below
-  // the decimals asked for is written in its shortest form instead.
-  for (int d = least; d <= least + 9; ++d) {
+  // A value with more significant digits than always read back below the
+  // decimals asked for is written in its shortest form instead.
+  for (int d = least; d <= least + exact_digits<T>; ++d) {
     std::string text = field(d);
     if (detail::token_reads_as(text, item, Free_Read_Numbers::exact)) return text;
   }
   const std::string text = detail::shortest_text(item);
   const int w = std::max(width, static_cast<int>(text.size()) + 1);
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string exact_fixed_field(float value, int width, int decimals) {
+  return exact_fixed_field_of(value, width, decimals);
+}
+std::string exact_fixed_field(double value, int width, int decimals) {
+  return exact_fixed_field_of(value, width, decimals);
 }
 
 }  // namespace tlvr::fortran_io

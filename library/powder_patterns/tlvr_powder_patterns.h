@@ -422,27 +422,39 @@ std::string Zero_Sigma_Note(long long first_line, long long lines);
 // labels, without blanks, dashes, slashes and underscores and upper-cased
 // ("## FIRSTX=" and "##FIRSTX=" alike); "$$" begins a comment; a carriage
 // return ending a line is no part of it. TITLE (else the first line) gives
-// the title, FIRSTX, LASTX, DELTAX and NPOINTS the grid, $WAVELENGTH ALPHA1,
-// $WAVELENGTH ALPHA2 and $INTENSITY RATIO ALPHA2/ALPHA1 the wavelengths;
-// a value that is missing or no finite number is refused at its line. The
-// XYDATA line of the form X++(Y..Y) (or X++<Y..Y>) is followed by lines of
-// an x and the intensities from it on, as many a line as its writer put
-// there, in free spacing (or in the fixed columns F9.3,1X,5F11.3 of the
-// diffractometer's writer, whose fields may touch): their x is that of the
-// line's first intensity, the others follow at the step (DELTAX, else
-// (LASTX - FIRSTX) / (NPOINTS - 1)). Each line's x must be where FIRSTX
-// (else the first line's x) plus the step times the points before it put
-// it, and LASTX where the last point lies, within half a unit of the last
-// digit of each number written; the lines hold the NPOINTS intensities, no
-// more and no fewer; "##END=" ends the scan. A refused scan names its line
-// in `problem` ("line 7 holds ...: <the line>").
+// the title, FIRSTX, LASTX, DELTAX and NPOINTS the grid, XFACTOR and
+// YFACTOR the factors of the table (1 when not given, 0 refused), FIRSTY
+// the first intensity, $WAVELENGTH ALPHA1, $WAVELENGTH ALPHA2 and
+// $INTENSITY RATIO ALPHA2/ALPHA1 the wavelengths; a value that is missing
+// or no finite number is refused at its line. The XYDATA line of the form
+// X++(Y..Y) (or X++<Y..Y>) is followed by lines of an x and the
+// intensities from it on, as many a line as its writer put there, in free
+// spacing (or in the fixed columns F9.3,1X,5F11.3 of the diffractometer's
+// writer, whose fields may touch). As the standard defines them, a value of
+// the table is the number written times its factor, and FIRSTX, LASTX,
+// DELTAX and FIRSTY are in real units. Point n (from 0) lies at FIRSTX + n
+// times the step: (LASTX - FIRSTX) / (NPOINTS - 1) when both are given
+// (DELTAX, when given too, must agree with them within the digits of the
+// three), else DELTAX; without FIRSTX the first line's x starts the grid.
+// A line's x is a check that the line starts at the point its intensities
+// before it make it: it must lie there within half a unit of its last
+// digit (times XFACTOR), so that a line that lost or gained a value, or
+// stands elsewhere, is refused at its line. FIRSTY must be the first
+// intensity within half a unit of the last digit of each. The lines hold
+// the NPOINTS intensities, no more and no fewer; "##END=" ends the scan,
+// and a file holds one: a line after the END line (a second scan), a LINK
+// file of blocks, and the other tables (XYPOINTS, PEAK TABLE, NTUPLES) are
+// refused at their line, as are values in the compressed forms (ASDF).
+// Values are held in double precision with every digit written, within the
+// single-precision reals (times their factor). A refused scan names its
+// line in `problem` ("line 7 holds ...: <the line>").
 struct Jcp_Scan {
   std::string title;
   std::optional<float> alpha1, alpha2, ratio;
-  std::optional<float> first_x, last_x;  // FIRSTX (else the first line's x), LASTX
-  float step = 0.0f;
+  std::optional<double> first_x, last_x;  // FIRSTX (else the first line's x), LASTX
+  double step = 0.0;
   int npoints = 0;  // NPOINTS, as soon as its line is read
-  std::vector<float> x, y;
+  std::vector<double> x, y;
 };
 struct Jcp_Reading {
   bool read = true;

@@ -386,6 +386,13 @@ void data_rigaku_asc() {
     if (key == "*SAMPLE") {
       title = value;
       has_title = true;
+    } else if (key == "*GROUP_COUNT") {
+      // A file of several groups (scans) is read as one pattern: the
+      // groups after the first would be lost.
+      int groups = 1;
+      if (!value.empty() && list_values(value, groups) == 0 && groups > 1)
+        return void(report(1, field + ": the file holds " + std::to_string(groups) +
+                                  " groups of points, and a .asc file is read as the one pattern of its first"));
     } else if (key == "*COUNT") {
       count_line = number;
       if (value.empty()) return void(report(1, field + ": it gives no count of points"));
@@ -438,10 +445,13 @@ void data_rigaku_asc() {
   if (stop) vp.THmax = stop->value;
   Scan scan;
   scan.resize(npts);
-  int found = 0;
+  int found = 0, end_line = 0;
   while (next_line(line) == 0) {
     std::string a = adjustl(line);
-    if (a.rfind("*END", 0) == 0) break;
+    if (a.rfind("*END", 0) == 0) {
+      end_line = lines_before();
+      break;
+    }
     if (a.empty() || a.front() == '!' || a.front() == '#') continue;
     replace_car(a, ",", " ");
     replace_car(a, "\t", " ");
@@ -463,6 +473,19 @@ void data_rigaku_asc() {
     for (int k = 0; k < fields; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
   }
   if (found < npts) return void(data_error(found + 1, -1));
+  // After the group's *END only the end of the file (*EOF): a second
+  // group would not be read.
+  if (end_line > 0)
+    while (next_line(line) == 0) {
+      std::string a = trimmed(adjustl(line));
+      if (!a.empty() && a.back() == '\r') a.pop_back();
+      if (a.rfind("*EOF", 0) == 0) break;
+      if (a.empty()) continue;
+      return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) + " follows the *END " +
+                                "of the group at line " + std::to_string(end_line) +
+                                ": a second group of points is not read (a .asc file is read as one pattern): " +
+                                a.substr(0, 60)));
+    }
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < npts; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
   if (!commit(vp.Npat, scan)) return;

@@ -162,14 +162,14 @@ void data_panalytical_jcp() {
   k.has_alpha1 = jcp.alpha1.has_value();
   k.alpha2 = jcp.alpha2.value_or(k.alpha2);
   k.ratio = jcp.ratio.value_or(k.ratio);
-  k.thmin = jcp.first_x.value_or(k.thmin);
-  k.thmax = jcp.last_x.value_or(k.thmax);
-  k.step = jcp.step;
+  k.thmin = static_cast<float>(jcp.first_x.value_or(k.thmin));
+  k.thmax = static_cast<float>(jcp.last_x.value_or(k.thmax));
+  k.step = static_cast<float>(jcp.step);
   k.points = jcp.npoints;
   Scan scan;
   scan.resize(jcp.npoints);
-  scan.x = jcp.x;
-  scan.y = jcp.y;
+  scan.x.assign(jcp.x.begin(), jcp.x.end());
+  scan.y.assign(jcp.y.begin(), jcp.y.end());
   finish(k, scan);
 }
 

@@ -86,6 +86,10 @@ std::string axis_lines() {
          "\n";
 }
 
+// A factor of the header in the ten columns of F10.4 when that gives it
+// back, else with every digit it has (1e-05, -123456, 1000000).
+std::string factor_field(double factor) { return fio::exact_fixed_field(factor, 10, 4); }
+
 // "abc.dat" gives "abc_dat.XY", a name without "." "_" + name + ".XY".
 std::string xy_name_of(const std::string& name) {
   const std::size_t k = name.rfind('.');
@@ -205,14 +209,13 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << "! File_1 - file_2 data\n";
       // A sigma is multiplied by the size of the factor: a difference
       // scaled by a negative one keeps sigmas above zero.
-      if (coef > 1.0e-6f)
-        out << fio::fmt("(A,F10.4)", own_sigma ? "! REM : data (and sigmas) have been multiplied by "
-                                                : "! REM : data have been multiplied by ",
-                        coef)
-            << "\n";
-      else if (coef < -1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef)
-            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -coef) : std::string()) << "\n";
+      if (coef > 0.0)
+        out << (own_sigma ? "! REM : data (and sigmas) have been multiplied by "
+                          : "! REM : data have been multiplied by ")
+            << factor_field(coef) << "\n";
+      else if (coef < 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(coef)
+            << (own_sigma ? ", sigmas by " + factor_field(-coef) : std::string()) << "\n";
       out << (own_sigma ? xys_line : xy_line);
     } else {
       out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
@@ -221,12 +224,12 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       // The factor the saved values carry: the pattern's own (its
       // multiplications since it was read) times the save's; the sigmas
       // carry its size.
-      const float applied = coef * (p <= vp.total_coef_mult_Y.size() ? vp.total_coef_mult_Y(p) : 1.0f);
-      if (applied > 1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied) << "\n";
-      else if (applied < -1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied)
-            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -applied) : std::string()) << "\n";
+      const double applied = coef * (p <= vp.total_coef_mult_Y.size() ? vp.total_coef_mult_Y(p) : 1.0);
+      if (applied > 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(applied) << "\n";
+      else if (applied < 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(applied)
+            << (own_sigma ? ", sigmas by " + factor_field(-applied) : std::string()) << "\n";
       out << axis_lines();
       out << (own_sigma ? xys_line : xy_line);
     }
@@ -262,10 +265,77 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   return true;
 }
 
+namespace {
+
+// A value as a message shows it: the shortest text that reads back as it.
+std::string shown_value(double value) { return fio::detail::shortest_text(fio::detail::Out_Item{value}); }
+
+// The grid of an INSTRM = 0 file: THmin, the step and THmax, and the points
+// it makes; `problem` says why there is none (empty when there is one).
+struct Instrm_0_Grid {
+  double ini = 0.0, step = 0.0, fin = 0.0;
+  int points = 0;
+  std::string problem;
+};
+
+// The grid over the shown pattern p of n points from THmin by the step to
+// THmax: the spline needs two points and a step above 0 (the x values
+// running upward), the batch rule twelve points; the number of points
+// written stays within the store's limit.
+Instrm_0_Grid instrm_0_grid(int p, double ini, double step, double fin, bool cmd) {
+  Instrm_0_Grid g{ini, step, fin, 0, {}};
+  const int n = vp.nombre_de_points(p);
+  const int least = cmd ? 12 : 2;
+  if (n < least) {
+    g.problem = "the pattern holds " + std::to_string(n) + " point" + (n == 1 ? "" : "s") +
+                ", and the file is resampled from " + std::to_string(least) + " or more";
+    return g;
+  }
+  if (!(step > 0.0)) {
+    g.problem = fin < ini ? "its x values run downward (from " + shown_value(vp.X(1, p)) + " to " +
+                                shown_value(vp.X(n, p)) + "), and THmin, the step and THmax run upward"
+                          : "the step " + shown_value(step) + " is not above 0";
+    return g;
+  }
+  const double steps = std::floor((fin - ini) / step + 1.5);
+  const double limit = vp.MaxPoints > 0 ? std::max(vp.MaxPoints, n) : 1.0e7;
+  if (!(steps >= 1.0) || steps > limit) {
+    g.problem = "THmin " + shown_value(ini) + ", the step " + shown_value(step) + " and THmax " +
+                shown_value(fin) + " make " + (steps >= 1.0 ? "more points than the " + std::to_string(
+                                                                          static_cast<long long>(limit)) + " the store holds"
+                                                                   : "no point");
+    return g;
+  }
+  g.points = static_cast<int>(steps);
+  return g;
+}
+
+// The batch grid: from the first x to the last of the shown pattern.
+Instrm_0_Grid batch_instrm_0_grid() {
+  const int p = vp.num_file_on_screen;
+  const int n = vp.nombre_de_points(p);
+  if (n <= 11) return instrm_0_grid(p, 0.0, 0.0, 0.0, true);
+  return instrm_0_grid(p, vp.X(1, p), (vp.X(n, p) - vp.X(1, p)) / static_cast<double>(n - 11), vp.X(n, p), true);
+}
+
+bool shown_pattern_held() {
+  const int p = vp.num_file_on_screen;
+  return p >= 1 && p <= vp.nombre_de_points.size() && vp.Npat >= 1;
+}
+
+}  // namespace
+
+std::string instrm_0_name() { return stem_before_last_dot(trimmed(vp.current_file_name)) + "_INSTRM0.dat"; }
+
+std::string instrm_0_problem() {
+  if (!shown_pattern_held()) return "no pattern is shown";
+  return batch_instrm_0_grid().problem;
+}
+
 bool save_as_instrm_0_file(const std::string& mode) {
   const bool cmd = mode.substr(0, 3) == "CMD";
   const int p = vp.num_file_on_screen;
-  if (p < 1 || p > vp.nombre_de_points.size() || vp.Npat < 1) return false;
+  if (!shown_pattern_held()) return false;
   const int n = vp.nombre_de_points(p);
   const int fmt_p = vp.data_file(p).format;
   const bool detectors = fmt_p == 3 || fmt_p == 7;
@@ -277,31 +347,25 @@ bool save_as_instrm_0_file(const std::string& mode) {
   }
   std::string name;
   bool header = true;
+  Instrm_0_Grid grid;
   if (cmd) {
-    name = stem_before_last_dot(trimmed(vp.current_file_name)) + "_INSTRM0.dat";
-    if (n > 11) {
-      vp.Theta_ini = vp.X(1, p);
-      vp.Theta_fin = vp.X(n, p);
-      vp.Theta_step = (vp.X(n, p) - vp.X(1, p)) / static_cast<float>(n - 11);
-    }
+    name = instrm_0_name();
+    grid = batch_instrm_0_grid();
   } else {
     dialog_box_2theta_limits(header);
     if (!vp.click_on_ok) return true;
     const std::string path = trimmed(vp.data_file(p).path);
     const std::string file = trimmed(vp.data_file(p).name);
     name = (path.empty() ? file : stem_before_last_dot(file)) + "_INSTRM0.dat";
+    grid = instrm_0_grid(p, vp.Theta_ini, vp.Theta_step, vp.Theta_fin, false);
   }
-  // The spline needs two points and a step above 0, the batch rule twelve
-  // points; the number of points written stays within the store's limit.
-  const double steps = vp.Theta_step > 0.0f
-                           ? std::floor((static_cast<double>(vp.Theta_fin) - vp.Theta_ini) / vp.Theta_step + 1.5)
-                           : 0.0;
-  const double limit = vp.MaxPoints > 0 ? std::max(vp.MaxPoints, n) : 1.0e7;
-  if (n < 2 || (cmd && n <= 11) || !(vp.Theta_step > 0.0f) || !(steps >= 1.0) || steps > limit) {
-    failure("! Problem with THmin, step & THmax !");
+  if (!grid.problem.empty()) {
+    failure("! Problem with THmin, step & THmax: " + grid.problem + ": nothing written to " + name + " !");
     return false;
   }
-  const int m = static_cast<int>(steps);
+  vp.Theta_ini = static_cast<float>(grid.ini);
+  vp.Theta_step = static_cast<float>(grid.step);
+  const int m = grid.points;
   vp.Theta_fin = vp.Theta_ini + vp.Theta_step * static_cast<float>(m - 1);
   std::ostringstream out;
   if (header) {

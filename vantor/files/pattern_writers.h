@@ -26,8 +26,16 @@ std::string get_yformat(float coef);
 // batch SUBSTRACT ("CMD", "SUBSTRACT", its multiplier). False when a file
 // should have been written and was not.
 bool save_as_xy_file(const std::string& mode = {}, const std::string& action = {}, float coef = 1.0f);
-// Menu 122 (any mode) or the batch SAVE_AS_INSTRM_0 ("CMD").
+// Menu 122 (any mode) or the batch SAVE_AS_INSTRM_0 ("CMD"). A pattern that
+// gives no grid (fewer than 2 points, or 12 in the batch; x values that run
+// downward, as d values do; more points than the store holds) is refused:
+// "! Problem with THmin, step & THmax: <why>: nothing written to <name> !".
 bool save_as_instrm_0_file(const std::string& mode = {});
+// The batch's INSTRM = 0 file: the part of current_file_name before its
+// last "." and "_INSTRM0.dat"; and why the shown pattern gives none (empty
+// when it gives one), in the words of the refusal above.
+std::string instrm_0_name();
+std::string instrm_0_problem();
 // Menu 123.
 bool save_as_single_scans();
 

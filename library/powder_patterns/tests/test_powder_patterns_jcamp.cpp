@@ -119,7 +119,7 @@ TEST_F(JcampFiles, TouchingFixedFieldsReadInTheirColumns) {
   ASSERT_EQ(scan.y.size(), 3u);
   EXPECT_EQ(scan.y[1], 1234567.0f);
   EXPECT_EQ(scan.y[2], 7654321.0f);
-  EXPECT_EQ(scan.x[2], 20.04f);
+  EXPECT_EQ(scan.x[2], 20.0 + 2 * 0.02) << "the first line's x and twice DELTAX";
 }
 
 // Lines of five intensities from 10 by 0.02 in fixed columns, the last the
@@ -152,25 +152,27 @@ TEST_F(JcampFiles, DamagedScansAreRefusedAtTheirLine) {
   const std::string pre = " Error reading a profile JCP-DATA file: line ";
   const std::vector<Case> cases = {
       {"an x off the grid", head + "10.00 1 2 3 4 5\n10.200 6 7\n##END=\n",
-       pre + "7 gives point 6 the x 10.200, where the start 10 and the step 0.02 put it at 10.1: 10.200 6 7"},
+       pre + "7 gives point 6 the x 10.200, where FIRSTX 10.0 and the step 0.02 put it at 10.1, more than half a unit "
+             "of its last digit away: 10.200 6 7"},
       // FIRSTX written to the hundredth: 10.02 is off it by more than the
       // half hundredths of both.
       {"a first x off FIRSTX", "t\n##FIRSTX= 10.00\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n10.02 1 2\n##END=\n",
-       pre + "6 gives point 1 the x 10.02, where the start 10 and the step 0.02 put it at 10: 10.02 1 2"},
+       pre + "6 gives point 1 the x 10.02, where FIRSTX 10.00 and the step 0.02 put it at 10, more than half a unit of "
+             "its last digit away: 10.02 1 2"},
       {"LASTX off the grid", "t\n##FIRSTX= 10.00\n##LASTX= 10.20\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n"
                              "10.00 1 2\n##END=\n",
-       pre + "3 gives the last x 10.20, where FIRSTX, the step and NPOINTS put it at 10.02: ##LASTX= 10.20"},
+       pre + "3 gives the last x 10.20, where FIRSTX, DELTAX and NPOINTS put it at 10.02: ##LASTX= 10.20"},
       // A step written to the hundredth leaves the start far apart over
       // many points; the last data line pins the last point.
       {"LASTX off the last line", "t\n##FIRSTX= 10.0\n##LASTX= 99.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n"
                                   "##XYDATA= X++(Y..Y)\n" + many_lines(4501) + "##END=\n",
        pre + "3 gives the last x 99.0, where the x 100.000 of line 907 and the step put it at 100: ##LASTX= 99.0"},
-      // A line left out: the next line's x is where the one before and the
-      // step do not put it, though the start's precision would take it.
+      // A line left out: the next line's x is not where FIRSTX and the step
+      // put its first point, within the precision it is written with.
       {"a line left out", "t\n##FIRSTX= 10.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n##XYDATA= X++(Y..Y)\n" +
                               without_line(many_lines(4501), 300) + "##END=\n",
-       pre + "306 gives point 1501 the x 40.100, where the x 39.900 of line 305 and the step 0.02 put it at 40: "
-             "40.100    301.000      2.000      3.000      4.000      5.00 ..."},
+       pre + "306 gives point 1501 the x 40.100, where FIRSTX 10.0 and the step 0.02 put it at 40, more than half a "
+             "unit of its last digit away: 40.100    301.000      2.000      3.000      4.000      5.00 ..."},
       {"an end before the last point", head + "10.00 1 2 3 4 5\n10.10 6\n##END=\n",
        pre + "8 ends the data after 6 of the 7 points its NPOINTS declares, the last on line 7: ##END="},
       {"no end line", head + "10.00 1 2 3 4 5\n10.10 6 7\n", pre + "7 ends the file: its END line is missing"},
