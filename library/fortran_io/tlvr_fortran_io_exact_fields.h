@@ -21,4 +21,17 @@ namespace tlvr::fortran_io {
 std::string exact_fixed_field(float value, int width, int decimals);
 std::string exact_fixed_field(double value, int width, int decimals);
 
+// The number a file wrote for a value read in single precision, for a
+// double-precision store fed by a single-precision reader: the float's exact
+// value where it has at most nine significant digits (0.0205078125f), else
+// the shortest decimal text that reads back as the float (10.05f gives
+// 10.05, not 10.050000190734863, so that a save writes 10.05 again). A
+// value that is no finite number stays as it is.
+double written_value(float value);
+
+// Whether a value held in double precision is one every data file and
+// program holds: a finite number within the single-precision reals (1e39
+// is not, as it is not when read in single precision).
+bool within_single_precision(double value);
+
 }  // namespace tlvr::fortran_io

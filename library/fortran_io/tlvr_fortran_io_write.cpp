@@ -6,6 +6,7 @@
 #include <system_error>  // errc
 #include <cmath>      // isnan, isinf, signbit, fabs, isfinite
 #include <cstdlib>    // abs, strtol
+#include <limits>
 #include <type_traits>  // is_same_v
 #include <utility>    // move
 
@@ -624,6 +625,25 @@ std::string exact_fixed_field(float value, int width, int decimals) {
 }
 std::string exact_fixed_field(double value, int width, int decimals) {
   return exact_fixed_field_of(value, width, decimals);
+}
+
+bool within_single_precision(double value) {
+  return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+double written_value(float value) {
+  if (!std::isfinite(value)) return value;
+  // A float whose exact value has at most nine significant digits (0.5,
+  // 0.0205078125) is that value; any other is the shortest text that reads
+  // back as it.
+  std::array<char, 32> text{};
+  const auto nine = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, 8).ptr;
+  double v = value;
+  std::from_chars(text.data(), nine, v);
+  if (v == static_cast<double>(value)) return v;
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  std::from_chars(text.data(), end, v);
+  return v;
 }
 
 }  // namespace tlvr::fortran_io

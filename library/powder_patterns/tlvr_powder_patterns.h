@@ -10,7 +10,8 @@
 // width of a peak estimated (tlvr_powder_patterns_points.cpp).
 //
 // Points are numbered from 1 in files and messages; point i of a pattern is
-// element i - 1 of its arrays. Arithmetic is single precision. `sigma` holds
+// element i - 1 of its arrays. The points' values are held in double
+// precision, the other numbers of the record in single precision. `sigma` holds
 // variances (squared standard deviations) in every record: readers square
 // what a file gives, writers write the square root.
 //
@@ -95,10 +96,11 @@ struct Powder_Pattern_Type {
   // Angle-dispersive data: wavelengths K-alpha1, K-alpha2, their intensity
   // ratio, K-beta. Time of flight: Dtt1, Dtt2. The fifth is not used.
   std::array<float, 5> conversion{};
-  std::vector<float> x;
-  std::vector<float> y;
-  // Variances, in double precision: the square of every positive deviation
-  // a file can write in single precision is a number there, exactly.
+  // The points' x and y in double precision, every value a file gives kept
+  // with its digits (seventeen significant digits from 1e-30 to 1e30), and
+  // their variances: the square of every such deviation is a number there.
+  std::vector<double> x;
+  std::vector<double> y;
   std::vector<double> sigma;
   std::vector<int> status;          // 1 after allocation
   std::vector<float> calc;          // calculated intensity
@@ -275,7 +277,7 @@ Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, b
 // The variance of a count as every reader gives it: |y|, and 1 where that
 // is at most 1.0e-10 (a standard deviation of 1 for a count of 0, the
 // weight of a point no count makes infinite).
-float Count_Variance(float y);
+double Count_Variance(double y);
 
 // Pattern files of particular diffractometers; all give equally spaced
 // points and variances in sigma.
@@ -360,7 +362,10 @@ struct Point_Line_Reading {
   // (from 1) that does not read or is no finite number.
   int value = 0;
 };
+// The values read in double precision keep every digit written, and get
+// the verdict they get in single precision (1e39 is no finite number).
 Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values);
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<double> values);
 
 // What is wrong with a damaged line, in the words every program says it:
 // "it holds 1 value, a point needs 2", "its value 2 does not read as a
@@ -402,6 +407,7 @@ class Column_Layout {
 // Read_Point_Line, and a line holding more values is too_many (their
 // number in `value`).
 Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> values);
+Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<double> values);
 
 // The line as a message shows it: without the blanks around it, its first 60
 // characters and " ..." when it is longer.
@@ -504,6 +510,17 @@ bool Begins_As_Number(std::string_view word);
 // computed from numbers of a file (a grid's x from its start and step) is
 // checked against a number written for it within the sum of theirs.
 double Half_Last_Digit(std::string_view word);
+
+// Values computed from decimal numbers of a file, held in double precision
+// as the decimal result they stand for: a grid's x, start + i step (10.0 +
+// 3 x 0.05 is 10.15, not 10.150000000000000355), and a value times its
+// factor (123 x 0.01 is 1.23, not 1.2300000000000002). The result is
+// rounded to the decimals of the shortest texts of the numbers (their sum
+// for a product) when it holds at most 15 significant digits there, which
+// the double-precision result always gives back exactly; otherwise it is
+// the double-precision result itself.
+double Grid_X(double start, double step, long long i);
+double Scaled_Value(double value, double factor);
 
 // Whether a line of a column file is a line of words, a title or column
 // headings rather than a point: one of its values (before a comment) neither

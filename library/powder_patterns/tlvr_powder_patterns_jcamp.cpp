@@ -8,7 +8,6 @@
 #include <charconv>  // to_chars
 #include <cctype>    // toupper
 #include <cmath>     // fabs, isfinite
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -78,11 +78,8 @@ std::vector<std::string_view> words_of(std::string_view text) {
   return w;
 }
 
-// Whether a value lies within the single-precision reals, which every
-// program holds a scan's values in.
-bool within_reals(double v) {
-  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
-}
+// Whether a value lies within the reals every program holds.
+bool within_reals(double v) { return fio::within_single_precision(v); }
 
 // A word read as a number in double precision, with every digit it is
 // written with, when it is one within the single-precision reals.
@@ -342,10 +339,10 @@ class Jcp_Reader {
             values = *fixed;
             break;
           }
-          const std::string what = compressed_word(values[k]) ? "is written in a compressed form of the standard "
-                                                                "(ASDF), which is not read"
-                                   : number_of_any(values[k]) ? "is not a finite number"
-                                                              : "does not read as a number";
+          const std::string what = number_of_any(values[k])    ? "is not a finite number"
+                                   : compressed_word(values[k]) ? "is written in a compressed form of the standard "
+                                                                  "(ASDF), which is not read"
+                                                                : "does not read as a number";
           return refuse(here, "does not read (its value " + std::to_string(k + 1) + " " + what + ")", lines_[at]),
                  false;
         }
@@ -353,7 +350,7 @@ class Jcp_Reader {
       const int first = static_cast<int>(scan_.y.size());
       if (first + static_cast<int>(values.size()) - 1 > n) return beyond_count(here, lines_[at]), false;
       const std::string x_word(values.front());
-      const double x = *number_of(x_word) * x_factor();
+      const double x = Scaled_Value(*number_of(x_word), x_factor());
       if (!within_reals(x))
         return refuse(here, "gives the x " + x_word + ", which times its XFACTOR " + factor_word(x_factor_) +
                                 " lies beyond the reals",
@@ -366,7 +363,7 @@ class Jcp_Reader {
       }
       // The line's x tells where its first intensity lies: at point `first`
       // of the grid, within half a unit of its last digit.
-      const double due = *start + first * step_;
+      const double due = Grid_X(*start, step_, first);
       const double within = Half_Last_Digit(x_word) * std::fabs(x_factor()) +
                             placing_rounding * (std::fabs(*start) + first * std::fabs(step_) + std::fabs(x));
       if (std::fabs(x - due) > within)
@@ -378,7 +375,7 @@ class Jcp_Reader {
                       lines_[at]),
                false;
       for (std::size_t k = 1; k < values.size(); ++k) {
-        const double y = *number_of(values[k]) * y_factor();
+        const double y = Scaled_Value(*number_of(values[k]), y_factor());
         if (!within_reals(y))
           return refuse(here,
                         "does not read (its value " + std::to_string(k + 1) + " times the YFACTOR " +
@@ -389,7 +386,7 @@ class Jcp_Reader {
           first_y_word_ = std::string(values[k]);
           first_y_line_ = here;
         }
-        scan_.x.push_back(*start + static_cast<double>(scan_.y.size()) * step_);
+        scan_.x.push_back(Grid_X(*start, step_, static_cast<long long>(scan_.y.size())));
         scan_.y.push_back(y);
       }
       before_line = here;

@@ -185,8 +185,8 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   if (!range_given && n > 0) {
     pattern.x_min = pattern.x_max = at1(pattern.x, 1);
     for (int i = 2; i <= n; ++i) {
-      pattern.x_min = std::min(pattern.x_min, at1(pattern.x, i));
-      pattern.x_max = std::max(pattern.x_max, at1(pattern.x, i));
+      pattern.x_min = std::min(pattern.x_min, static_cast<float>(at1(pattern.x, i)));
+      pattern.x_max = std::max(pattern.x_max, static_cast<float>(at1(pattern.x, i)));
     }
   }
   count_variances(pattern);

@@ -13,6 +13,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -336,9 +337,9 @@ Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, b
   return reading;
 }
 
-float Count_Variance(float y) {
-  const float v = std::fabs(y);
-  return v <= 1.0e-10f ? 1.0f : v;
+double Count_Variance(double y) {
+  const double v = std::fabs(y);
+  return v <= 1.0e-10 ? 1.0 : v;
 }
 
 void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
@@ -388,7 +389,7 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
   pattern.x_max = detail::grid_x(pattern.x_min, pattern.step, n);
   const float time = scan.step_time.value_or(0.0f) > 0.0f ? *scan.step_time : 1.0f;
   for (int i = 1; i <= n; ++i) {
-    const float y = at1(scan.counts, i);
+    const double y = fortran_io::written_value(at1(scan.counts, i));
     at1(pattern.y, i) = y;
     // Counts per second: the variance of the count y t over t squared.
     at1(pattern.sigma, i) = scan.per_second ? Count_Variance(y * time) / (time * time) : Count_Variance(y);

@@ -301,7 +301,7 @@ void multiply_plotted_patterns() {
   std::vector<int> took;
   // The coefficients as they stand, put back when a dialog is cancelled so
   // that a Cancel leaves every pattern as it was.
-  const std::vector<float> kept_x = vp.coef_mult_X.data(), kept_y = vp.coef_mult_Y.data();
+  const std::vector<double> kept_x = vp.coef_mult_X.data(), kept_y = vp.coef_mult_Y.data();
   const int last = std::min({vp.Npat + vp.sup, vp.X.columns(), vp.trace_pattern.size(), vp.coef_mult_X.size()});
   for (int j = 1; j <= last; ++j) {
     if (!plotted(j)) continue;

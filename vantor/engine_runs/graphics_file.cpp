@@ -84,7 +84,7 @@ std::string reflection_label(int i, float x, float lambda) {
   return trimmed(a) + "  " + trimmed(b);
 }
 
-float value_at(const Array2<float>& a, int i, int p) {
+float value_at(const Array2<double>& a, int i, int p) {
   return i >= 1 && i <= a.rows() && p >= 1 && p <= a.columns() ? a(i, p) : 0.0f;
 }
 int count_in(int p) {
@@ -113,7 +113,7 @@ Block_Data block_data(int p, bool label_block) {
     d.head = "#   DATA: X Y TEXT";
     const float lambda = labels_wavelength();
     for (int i = 1; i <= count_in(4); ++i) {
-      const float x = vp.X(i, 4);
+      const double x = vp.X(i, 4);
       d.rows.push_back(commented(x, vp.Y(i, 4), reflection_label(i, x, lambda)));
     }
     return d;

@@ -13,6 +13,7 @@
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "reader_support.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "raw_data_readers.h"
 #include "tlvr_gsas_files.h"
 #include "tlvr_powder_patterns.h"
@@ -83,10 +84,12 @@ bool refused_bank(const gsas::Bank& bank) {
 // square root of its variance (1.0 when not above 1.0e-5).
 Scan scan_of(const gsas::Bank& bank) {
   Scan scan;
-  scan.x = bank.x;
-  scan.y = bank.y;
+  // The reader's single-precision values as the file wrote them.
+  for (const float x : bank.x) scan.x.push_back(fio::written_value(x));
+  for (const float y : bank.y) scan.y.push_back(fio::written_value(y));
   scan.s.resize(bank.variance.size());
-  std::transform(bank.variance.begin(), bank.variance.end(), scan.s.begin(), count_sigma);
+  std::transform(bank.variance.begin(), bank.variance.end(), scan.s.begin(),
+                 [](float v) { return count_sigma(fio::written_value(v)); });
   return scan;
 }
 
@@ -200,7 +203,7 @@ void read_gsas() {
 void data_cpi() {
   std::string line;
   if (!header_line(line, ": line 1 (comment)")) return;
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0;
   const auto value = [&](const char* message, float& target) {
     const int status = read_free(v, 1, read);
@@ -457,7 +460,7 @@ void data_rigaku_asc() {
     replace_car(a, "\t", " ");
     const std::vector<std::string> w = words(a);
     const int fields = static_cast<int>(w.size());
-    std::vector<float> v(w.size());
+    std::vector<double> v(w.size());
     if (list_values(a, v) != 0) {
       for (int k = 0; k < fields; ++k) {
         float one = 0;

@@ -388,7 +388,7 @@ void data_old_philips() {
     float monitor = 0, thmin = 0, thmax = 0;
   };
   std::vector<Block> blocks;
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0, p = vp.Npat, last_k = 1;
   // A header value of the block; one that is no finite number is named
   // with its block (the scan number is checked below).

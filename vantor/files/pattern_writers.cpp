@@ -48,22 +48,22 @@ bool xy_sigma_option = false;
 // Pattern p has sigmas that the store kept: with one sigma column only
 // pattern 1's are there.
 bool has_sigmas(int p) { return own_sigma_column(p) != 0; }
-float sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
+double sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
 
 // A value the file cannot hold as a number (a product beyond the reals)
 // would be written as a text no reader takes: the first point of pattern p
 // that the writer keeps (`kept` of its X) whose X, Y times coef or, with
 // `with_sigma`, sigma times coef is no finite number is refused, the box
 // naming it, and nothing is written. False then.
-bool every_value_finite(int p, bool with_sigma, const std::string& name, const std::function<bool(float)>& kept,
-                        float coef = 1.0f) {
+bool every_value_finite(int p, bool with_sigma, const std::string& name, const std::function<bool(double)>& kept,
+                        double coef = 1.0) {
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    const float x = vp.X(i, p);
-    if (!kept(x) && std::isfinite(x)) continue;
-    const float y = vp.Y(i, p) * coef, s = with_sigma ? sigma_of(i, p) * coef : 0.0f;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
+    const double x = vp.X(i, p);
+    if (!kept(x) && fio::within_single_precision(x)) continue;
+    const double y = vp.Y(i, p) * coef, s = with_sigma ? sigma_of(i, p) * coef : 0.0;
+    if (!fio::within_single_precision(x) || !fio::within_single_precision(y) || !fio::within_single_precision(s)) {
       failure("! Point " + std::to_string(i) + " of " + trimmed(vp.data_file(p).name) +
-              " holds a value that is not a finite number" + (coef != 1.0f ? " once multiplied by the factor" : "") +
+              " holds a value that is not a finite number" + (coef != 1.0 ? " once multiplied by the factor" : "") +
               ": nothing written to " + name + " !");
       return false;
     }
@@ -145,7 +145,7 @@ bool write_output_file(const std::string& name, const std::string& text) {
   return true;
 }
 
-std::string xy_sigma_line(float x, float y, float sigma) {
+std::string xy_sigma_line(double x, double y, double sigma) {
   return fio::exact_fixed_field(x, 11, 4) + fio::exact_fixed_field(y, 15, 5) + fio::exact_fixed_field(sigma, 15, 5) +
          "\n";
 }
@@ -162,7 +162,7 @@ std::string get_yformat(float coef) {
   return "F" + fio::fmt("(I2)", 18 - n) + "." + fio::fmt("(I1)", 8 - n);
 }
 
-bool save_as_xy_file(const std::string& mode, const std::string& action, float coef) {
+bool save_as_xy_file(const std::string& mode, const std::string& action, double coef) {
   const bool cmd = mode.substr(0, 3) == "CMD";
   const bool substract = action.substr(0, 9) == "SUBSTRACT";
   const int p = vp.num_file_on_screen;
@@ -197,7 +197,7 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // curve carries those of its pairs of points); the menu writes them when
   // "Save esd's" is ticked.
   const bool own_sigma = has_sigmas(p) && (xy_sigma_option || cmd);
-  if (!every_value_finite(p, own_sigma, name, [](float x) { return x >= vp.Theta_ini && x <= vp.Theta_fin; }, coef))
+  if (!every_value_finite(p, own_sigma, name, [](double x) { return x >= vp.Theta_ini && x <= vp.Theta_fin; }, coef))
     return false;
   std::ostringstream out;
   if (header) {
@@ -238,13 +238,13 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // Every value with the digits it needs to read back as itself, in the
   // columns of its layout, widened where it would not fit: a time of flight
   // of 100,000 or more, an intensity with decimals, close d values.
-  const float sigma_coef = std::fabs(coef);
-  const std::string yformat = get_yformat(sigma_coef);  // "Fw.d"
+  const double sigma_coef = std::fabs(coef);
+  const std::string yformat = get_yformat(static_cast<float>(sigma_coef));  // "Fw.d"
   const std::size_t point = yformat.find('.');
   const int y_width = std::stoi(yformat.substr(1, point - 1)), y_decimals = std::stoi(yformat.substr(point + 1));
   int count = 0;
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    const float x = vp.X(i, p);
+    const double x = vp.X(i, p);
     if (!(x >= vp.Theta_ini && x <= vp.Theta_fin)) continue;
     ++count;
     if (substract && own_sigma) {
@@ -442,7 +442,7 @@ bool save_as_single_scans() {
     out << fio::fmt("(A,I6)", "! NUMBER OF DATA:    ", vp.nombre_de_points(k)) << "\n";
     out << "! \n";
     for (int i = 1; i <= vp.nombre_de_points(k); ++i) {
-      const float y = vp.Y(i, k);
+      const double y = vp.Y(i, k);
       // sqrt(|Y|): a negative count of a subtracted scan gives no NaN.
       out << fio::fmt("(1X,3F15.5)", vp.X(i, k), y, std::sqrt(std::abs(y))) << "\n";
     }
@@ -543,10 +543,10 @@ bool save_as_sup_file(int pattern) {
   out << "! File: " << trimmed(vp.fichier_reduit) << "\n";
   out << rule();
   const bool sig = vp.sigma(p) && vp.sigma_arrays;
-  if (!every_value_finite(p, sig, path, [](float) { return true; })) return false;
+  if (!every_value_finite(p, sig, path, [](double) { return true; })) return false;
   // Each value in its F15.5 column after two blanks, with the digits it
   // needs to read back as itself, widened where it would not fit.
-  const auto column = [](float v) { return fio::exact_fixed_field(v, 17, 5); };
+  const auto column = [](double v) { return fio::exact_fixed_field(v, 17, 5); };
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
     out << std::string(10, ' ') << column(vp.X(i, p)) << column(vp.Y(i, p));
     if (sig) out << column(sigma_of(i, p));
@@ -574,7 +574,7 @@ bool save_as_multi_file() {
     return true;
   for (int k = 1; k <= total; ++k) {
     const std::size_t c = static_cast<std::size_t>(k - 1);
-    if ((x_column[c] || y_column[c]) && !every_value_finite(k, y_column[c] && vp.trace_sigma, path, [](float) {
+    if ((x_column[c] || y_column[c]) && !every_value_finite(k, y_column[c] && vp.trace_sigma, path, [](double) {
           return true;
         }))
       return false;
@@ -647,7 +647,7 @@ bool save_as_xyy_file() {
     return true;
   for (int k = 1; k <= vp.Npat; ++k)
     if (y_column[static_cast<std::size_t>(k - 1)] &&
-        !every_value_finite(k, vp.trace_sigma, path, [](float x) { return x >= vp.first_X && x <= vp.last_X; }))
+        !every_value_finite(k, vp.trace_sigma, path, [](double x) { return x >= vp.first_X && x <= vp.last_X; }))
       return false;
   std::ostringstream out;
   out << "! XYY file created by Vantor\n";
@@ -671,7 +671,7 @@ bool save_as_xyy_file() {
   const std::string empty_cell = tab + std::string(15, ' ');
   for (int p : index_pat) {
     for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-      const float x = vp.X(i, p);
+      const double x = vp.X(i, p);
       if (!(x >= vp.first_X && x <= vp.last_X)) continue;
       // Each value with the digits it needs to read back as it is, its field
       // widened where it would overflow.
@@ -878,7 +878,7 @@ bool save_selected_points() {
     return bragg_two_theta(lambda, d);
   };
   for (int i = 1; i <= n; ++i) {
-    const float x = vp.X(i, curve), y = vp.Y(i, curve);
+    const double x = vp.X(i, curve), y = vp.Y(i, curve);
     float c[4] = {0, 0, 0, 0};
     if (space == 1) {
       float d = 0.0f;

@@ -173,7 +173,7 @@ bool select_points(int p, float& lo, float& hi, bool sort, Fit_Points& pts) {
   int k = 0;
   for (int i = 1; i <= npts; ++i) {
     const int j = at1(order, i);
-    const float x = vp.X(j, p);
+    const double x = vp.X(j, p);
     if (!(lo <= x && x <= hi)) continue;
     ++k;
     at1(pts.x, k) = x;

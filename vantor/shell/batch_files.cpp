@@ -29,6 +29,7 @@
 #include "mouse_modes.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_realwin.h"
 #include "tlvr_system_helpers.h"
 #include "single_peak_fits.h"
@@ -134,7 +135,7 @@ bool one_of(const std::string& keyword, std::initializer_list<const char*> names
 }
 
 // The smallest and largest X of the last loaded pattern.
-void range_of_last(float& lo, float& hi) {
+void range_of_last(double& lo, double& hi) {
   lo = std::numeric_limits<float>::max();
   hi = -std::numeric_limits<float>::max();
   if (vp.Npat < 1) return;
@@ -159,7 +160,7 @@ void take_range_of_shown() {
   vp.zoom_Xmin = vp.Theta_ini;
   vp.zoom_Xmax = vp.Theta_fin;
   const int n = vp.nombre_de_points(p);
-  vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+  vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / (n - 1) : 0.0;
 }
 
 // A result file of a refinement fills the slots from 1 on (observed,
@@ -210,7 +211,7 @@ std::optional<double> needed_number(const Batch_State& s, const std::string& key
   if (k >= args.size()) return refuse_line(s, keyword, "no " + what + " is given"), std::nullopt;
   const std::optional<double> v = number_of(args[k]);
   if (!v) return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" does not read as a number"), std::nullopt;
-  if (!std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max())
+  if (!fio::within_single_precision(*v))
     return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" is not a finite number"), std::nullopt;
   return v;
 }
@@ -327,7 +328,7 @@ bool file_line(Batch_State& s, const std::string& raw) {
 // file of several patterns (the columns of a table, the scans of a
 // multiscan, the curves of a result file) is refused, naming it.
 bool difference_of_files(Batch_State& s, const std::string& first, const std::string& second, int format,
-                         float factor) {
+                         double factor) {
   vp.Npat = vp.nb_pattern_to_plot = vp.sup = 0;
   vp.X_space = 1;
   vp.fichier_tampon = false;
@@ -360,7 +361,11 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   if (w.size() == 4) factor = number_of(w[3]);
   if (!format || !factor)
     return stop_with(" ! Error reading 'REMOVE_FILES' argument in " + s.command_file + " !", "Vantor message:");
-  if (!std::isfinite(*factor)) return refuse_line(s, "SUBSTRACT", "the factor \"" + w[3] + "\" is not a finite number");
+  if (!fio::within_single_precision(*factor))
+    return refuse_line(s, "SUBSTRACT", "the factor \"" + w[3] + "\" is not a finite number");
+  if (*factor == 0.0)
+    return refuse_line(s, "SUBSTRACT", "the factor 0 would make every intensity and every sigma of the difference 0: "
+                                       "nothing written");
   if (!test_format(*format)) return stop_with("! Erroneous Vantor format number !", "Vantor message:");
   if (*format == 14) return stop_with("! Wrong format (#14) for SUBSTRACT routine !", "Vantor message:");
   const std::string first = existing_name(w[0]), second = existing_name(w[1]);
@@ -386,7 +391,7 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
 // would leave values that are no finite numbers (a product or a sum beyond
 // the reals), so that nothing of such a line stays.
 struct Values_Kept {
-  std::vector<std::vector<float>> x, y, s;
+  std::vector<std::vector<double>> x, y, s;
   int last = 0;
   Values_Kept() : last(std::min({vp.Npat, vp.X.columns(), vp.sigY.columns()})) {
     for (int p = 1; p <= last; ++p) {
@@ -403,7 +408,8 @@ struct Values_Kept {
   bool finite(int& pattern, int& point) const {
     for (int p = 1; p <= last; ++p)
       for (int i = 1; i <= static_cast<int>(x[tlvr::zero_based(p)].size()); ++i)
-        if (!std::isfinite(vp.X(i, p)) || !std::isfinite(vp.Y(i, p)) || !std::isfinite(vp.sigY(i, p))) {
+        if (!fio::within_single_precision(vp.X(i, p)) || !fio::within_single_precision(vp.Y(i, p)) ||
+            !fio::within_single_precision(vp.sigY(i, p))) {
           pattern = p, point = i;
           return false;
         }
@@ -492,7 +498,7 @@ bool run_command_file(const std::string& name) {
       if (!substract_line(s, raw, args.size())) return false;
     } else if (keyword == "SAVE_AS_XY") {
       if (!have_file) return nothing_loaded(s, keyword, "save");
-      if (!save_as_xy_file("CMD", "", 1.0f)) return false;
+      if (!save_as_xy_file("CMD", "", 1.0)) return false;
     } else if (keyword == "SAVE_AS_INSTRM_0") {
       if (!have_file) return nothing_loaded(s, keyword, "save");
       // A pattern the file cannot be resampled from is refused at its line,

@@ -36,15 +36,16 @@ std::string header(bool blank, bool lastx = true) {
          "DELTAX= 0.05\n" + h + "NPOINTS= 12\n";
 }
 const std::vector<float> twelve = {100, 120, 150, 240, 610, 1500, 2600, 1400, 560, 230, 140, 110};
-// The x of point i (from 0) as the header's numbers give it.
-float x_of(int i) { return static_cast<float>(10.0 + 0.05 * i); }
+// The x of point i (from 0) as the header's numbers give it: the decimal
+// 10.00 + 0.05 i.
+double x_of(int i) { return (1000 + 5 * i) / 100.0; }
 
 // Data lines of `per_line` intensities each in free spacing (the values
 // apart by the separator), or in the fixed columns F9.3,1X,5F11.3.
 std::string data_lines(int per_line, const std::string& separator) {
   std::string text;
   for (int i = 0; i < 12; i += per_line) {
-    text += tlvr::fortran_io::fmt("(F6.2)", x_of(i)).substr(1);
+    text += tlvr::fortran_io::fmt("(F6.2)", static_cast<float>(x_of(i))).substr(1);
     for (int k = i; k < std::min(12, i + per_line); ++k)
       text += separator + std::to_string(static_cast<int>(twelve[static_cast<std::size_t>(k)]));
     text += "\n";
@@ -54,7 +55,7 @@ std::string data_lines(int per_line, const std::string& separator) {
 std::string fixed_lines() {
   std::string text;
   for (int i = 0; i < 12; i += 5) {
-    text += tlvr::fortran_io::fmt("(F9.3,1X)", x_of(i));
+    text += tlvr::fortran_io::fmt("(F9.3,1X)", static_cast<float>(x_of(i)));
     for (int k = i; k < std::min(12, i + 5); ++k) text += tlvr::fortran_io::fmt("(F11.3)", twelve[static_cast<std::size_t>(k)]);
     text += "\n";
   }
@@ -103,7 +104,7 @@ TEST_F(JcampFiles, EverySpellingGivesTheSamePoints) {
       EXPECT_EQ(p.sigma[k], twelve[k]) << "the variance of a count";
     }
     EXPECT_EQ(p.x_min, 10.0f);
-    EXPECT_EQ(p.x_max, c.lastx ? 10.55f : x_of(11)) << "LASTX, else the last point";
+    EXPECT_EQ(p.x_max, c.lastx ? 10.55f : static_cast<float>(x_of(11))) << "LASTX, else the last point";
   }
 }
 

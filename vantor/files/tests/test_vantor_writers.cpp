@@ -566,7 +566,7 @@ TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
   answer_y_columns("yy");
   save_as("all.XYY");
   ASSERT_TRUE(save_as_xyy_file());
-  std::vector<std::vector<float>> before;
+  std::vector<std::vector<double>> before;
   for (int p = 1; p <= 2; ++p)
     for (int i = 1; i <= vp.nombre_de_points(p); ++i) before.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
   vp.current_file_name = dir->file("all.XYY");
@@ -599,7 +599,7 @@ TEST_F(VantorTableWriters, XyyOfManyRowsOpensAgainAndADamagedOneLeavesThePlot) {
   vp.Y(7, 1) = 2.5e9f;   // wider than the 15 columns of a Y field
   vp.sigY(7, 1) = 5.0e4f;
   vp.Y(8, 1) = -123456.789f;
-  std::vector<std::array<float, 3>> before;
+  std::vector<std::array<double, 3>> before;
   for (int i = 1; i <= vp.nombre_de_points(1); ++i) before.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
   const int format = vp.Num_file_format;
 
@@ -900,7 +900,7 @@ class VantorTableWriterProperties : public VantorTableWriters {
       vp.X(i, 1) = x[static_cast<std::size_t>(i - 1)];
       vp.Y(i, 1) = property_values::any_signed_magnitude();
       vp.sigY(i, 1) = property_values::any_magnitude();
-      shown.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
+      shown.push_back({static_cast<float>(vp.X(i, 1)), static_cast<float>(vp.Y(i, 1)), static_cast<float>(vp.sigY(i, 1))});
     }
     vp.sup = 0;
     vp.nb_pattern_to_plot = 1;

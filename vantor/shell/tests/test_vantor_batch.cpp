@@ -80,7 +80,7 @@ TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
   EXPECT_EQ(vp.fichier_reduit, "A.DAT");
   // The limits of the saves follow the converted values: the file holds
   // every point, in d.
-  float lo = vp.X(1, 1), hi = vp.X(1, 1);
+  double lo = vp.X(1, 1), hi = vp.X(1, 1);
   for (int i = 2; i <= 30; ++i) lo = std::min(lo, vp.X(i, 1)), hi = std::max(hi, vp.X(i, 1));
   EXPECT_FLOAT_EQ(vp.Theta_ini, lo);
   EXPECT_FLOAT_EQ(vp.Theta_fin, hi);
@@ -281,7 +281,7 @@ TEST_F(VantorBatch, EveryPatternOfARunSavesWithItsOwnSigmasAndReadsBack) {
   // pattern saved point by point.
   const auto reads_back = [&](const std::string& saved, int p) {
     const int n = vp.nombre_de_points(p);
-    std::vector<std::array<float, 3>> kept;
+    std::vector<std::array<double, 3>> kept;
     for (int i = 1; i <= n; ++i) kept.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
     ASSERT_TRUE(load(saved, "", 1)) << last_message();
     const int q = vp.Npat;
