@@ -225,7 +225,7 @@ struct Uxd_Scan {
   // header's start and step, else those of the scan before in the file,
   // else those the caller gave.
   float x_start = 0.0f, x_step = 0.0f;
-  std::vector<float> counts;
+  std::vector<double> counts;  // as written, in double precision
   // The scan ended at the header of another ("_" line).
   bool next_scan_follows = false;
 };

@@ -98,12 +98,20 @@ bool number_of_any(std::string_view word) {
 }
 
 // Whether a word is written in the compressed forms of the standard (ASDF):
-// its first character a pseudo-digit of the squeezed (@, A-I, a-i),
-// difference (%, J-R, j-r) or duplicate (S-Z, s) forms.
+// digits and the pseudo-digits of the squeezed (@, A-I, a-i), difference
+// (%, J-R, j-r) and duplicate (S-Z, s) forms, at least one of each
+// ("1000A00B12", "@J3j4").
 bool compressed_word(std::string_view word) {
-  if (word.empty()) return false;
-  const char c = word.front();
-  return c == '@' || c == '%' || c == 's' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'r');
+  const auto pseudo_digit = [](char c) {
+    return c == '@' || c == '%' || c == 's' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'r');
+  };
+  bool digit = false, pseudo = false;
+  for (const char c : word) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (pseudo_digit(c)) pseudo = true;
+    else if (c != '.') return false;
+  }
+  return digit && pseudo;
 }
 
 // The shortest text that reads back as the value in single precision: the

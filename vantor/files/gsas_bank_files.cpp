@@ -301,7 +301,7 @@ void data_rigaku_txt() {
     const std::string at = " at line " + std::to_string(line_number);
     // The point by the rule of every column file; a line cut short, the
     // last one too, is refused at its line rather than taken as the end.
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     const pp::Point_Line_Reading r = pp::Read_Point_Line(a, v);
     if (r.kind == pp::Point_Line::cut_short)
       return void(report(1, "Error reading X and Y data" + at + ": \"" + pp::Point_Line_Shown(a) + "\" (" +
@@ -311,7 +311,7 @@ void data_rigaku_txt() {
       const char* what = !separated ? "Error reading X and Y data" : r.value == 1 ? "Error reading X data" : "Error reading Y data";
       return void(report(1, what + at + not_finite_part(r.kind == pp::Point_Line::not_finite ? NOT_FINITE : 1)));
     }
-    const float x = v[0], y = v[1];
+    const double x = v[0], y = v[1];
     // A point after a text line begins the next block (only once it has
     // read, so that no block is empty).
     if (text_after_points) {

@@ -416,22 +416,22 @@ void lecture_fichier_instrm14() {
     // file: blank and comment lines are passed, a line cut short (the last
     // one too) or damaged is refused at its line, never taken as the end of
     // the file, which would lose the points and banks after it.
-    std::array<float, 3> v{};
+    std::array<double, 3> v{};
     const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;
     if (r.kind != pp::Point_Line::point)
       return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
                                 std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
                                 pp::Point_Line_Problem(r, 3) + ")"));
-    if (v[2] < 0.0f)
+    if (v[2] < 0.0)
       return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
                                 std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) +
                                 "\" (its sigma is below zero)"));
     Scan& b = banks.back();
     if (b.size() >= vp.MaxPoints) return increase_maxpoints(b.size() + 1);
     b.x.push_back(v[0]);
-    b.y.push_back(1000.0f * v[1]);
-    b.s.push_back(1000.0f * v[2]);
+    b.y.push_back(pp::Scaled_Value(v[1], 1000.0));
+    b.s.push_back(pp::Scaled_Value(v[2], 1000.0));
   }
   if (banks.empty())
     return void(own_message(" ! No BANK line in the file !", file_caption(), " => ! No BANK line in the file !"));

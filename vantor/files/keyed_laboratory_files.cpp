@@ -217,7 +217,7 @@ void data_panalytical_csv() {
   pp::Scan_Point_Order order;
   for (int i = 0; i < k.points;) {
     if (next_line(line) != 0) return void(data_error(i + 1, -1));
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     const pp::Point_Line_Reading r = pp::Read_Layout_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;
     const auto refuse_point = [&](const std::string& why) {
@@ -225,14 +225,14 @@ void data_panalytical_csv() {
                            std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" + why + ")");
     };
     if (r.kind != pp::Point_Line::point) return void(refuse_point(pp::Point_Line_Problem(r, 2)));
-    if (!order.add(v[0])) return void(refuse_point(order.problem()));
+    if (!order.add(static_cast<float>(v[0]))) return void(refuse_point(order.problem()));
     scan.x[static_cast<std::size_t>(i)] = v[0];
     scan.y[static_cast<std::size_t>(i)] = v[1];
     ++i;
   }
   // Nor more: a point after those announced would be lost.
   while (next_line(line) == 0) {
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     if (pp::Read_Point_Line(line, v).kind == pp::Point_Line::passed) continue;
     const std::vector<std::string_view> w = value_words(line);
     if (w.empty() || !pp::Begins_As_Number(w.front())) continue;

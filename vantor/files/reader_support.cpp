@@ -250,9 +250,9 @@ bool range_in_order(float min, float max, const std::string& log_text) {
 bool finite_points(const Scan& scan, const std::string& of) {
   for (int i = 0; i < scan.size(); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const char* what = !std::isfinite(scan.x[k])   ? "X"
-                       : !std::isfinite(scan.y[k]) ? "Y"
-                       : k < scan.s.size() && !std::isfinite(scan.s[k]) ? "sigma"
+    const char* what = !fio::within_single_precision(scan.x[k])   ? "X"
+                       : !fio::within_single_precision(scan.y[k]) ? "Y"
+                       : k < scan.s.size() && !fio::within_single_precision(scan.s[k]) ? "sigma"
                                                                          : nullptr;
     if (what == nullptr) continue;
     report(1, "Error reading the data: point " + std::to_string(i + 1) + of + ", its " + what +

@@ -120,7 +120,7 @@ void data_socabim(const std::string& mode) {
     const pp::Uxd_Scan& sc = scans[q];
     Scan& s = patterns[q];
     s.y.clear();
-    for (const float c : sc.counts) s.y.push_back(fio::written_value(c));
+    s.y = sc.counts;
     s.resize(static_cast<int>(sc.counts.size()));
     fill_grid(s, sc.x_start, sc.x_step);
     const double t = fio::written_value(times[q]);

@@ -201,7 +201,7 @@ TEST_F(UxdFiles, TheScansOfAFileEachByItsOwnHeader) {
   EXPECT_EQ(scans[1].x_start, 20.0f);
   EXPECT_EQ(scans[1].x_step, 0.5f);
   EXPECT_TRUE(scans[1].per_second);
-  EXPECT_EQ(scans[1].counts, (std::vector<float>{3.0f, 4.0f}));
+  EXPECT_EQ(scans[1].counts, (std::vector<double>{3.0, 4.0}));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class ScanFilesOfBothPrograms : public Vantor2006_Test {
     const Powder_Pattern_Type& p = Profile_Pattern(1);
     for (int i = 0; i < p.npoints; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      points.push_back({p.x[k], p.y[k], static_cast<float>(std::sqrt(p.sigma[k]))});
+      points.push_back({static_cast<float>(p.x[k]), static_cast<float>(p.y[k]), static_cast<float>(std::sqrt(p.sigma[k]))});
     }
     return points;
   }

@@ -313,13 +313,15 @@ TEST_F(VantorWriters, InstrmZeroBatchStepRemainderRoundingAndRefusals) {
   vp.num_file_on_screen = vp.Npat;
   vp.current_file_name = "e.dat";
   EXPECT_FALSE(save_as_instrm_0_file("CMD"));
-  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax: the pattern holds 11 points, and the file is "
+                            "resampled from 12 or more: nothing written to e_INSTRM0.dat !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
   vp.Xmini = 1.0f;
   vp.Xmaxi = 11.0f;
   answer_instrm("1.0", "0.0", "10.0", true);
   EXPECT_FALSE(save_as_instrm_0_file());
-  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax: the step 0 is not above 0: nothing written to "
+                            "e_INSTRM0.dat !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
   // A name without "." gives "_INSTRM0.dat" after the empty stem.
   ASSERT_TRUE(load("nodot", eleven, 1));
