@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jcamp_cases.h"
 #include "scan_file_cases.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
@@ -157,6 +158,31 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
         << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.front());
     for (float y : Pattern_Points.Y.slice(1)) ASSERT_EQ(y, -7.0f);
     EXPECT_EQ(at1(Measured_Patterns, 1).NPTS, npts);
+  }
+}
+
+// Every scan of the tables the plotting programs read alike: the engine
+// holds the values the standard defines (in single precision) or stops at
+// the line the library's reader names.
+TEST_F(JcampScans, EveryScanOfTheTablesReadsAsInThePlottingPrograms) {
+  Dimension_Limits.NPATT = 1;
+  for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.refused_line == 0) {
+      load(c.text);
+      ASSERT_EQ(at1(Measured_Patterns, 1).NPTS, static_cast<int>(c.y.size()));
+      for (int i = 1; i <= static_cast<int>(c.y.size()); ++i) {
+        EXPECT_EQ(Pattern_Points.TXV(i, 1), static_cast<float>(at1(c.x, i))) << "point " << i;
+        EXPECT_EQ(Pattern_Points.Y(i, 1), static_cast<float>(at1(c.y, i))) << "point " << i;
+      }
+      continue;
+    }
+    Recorded_Messages.screen.clear();
+    EXPECT_THROW(load(c.text), Program_Stop);
+    bool named = false;
+    for (const std::string& line : Recorded_Messages.screen)
+      named = named || (line.find("a.jcp") != std::string::npos && scan_file_cases::names_line(line, c.refused_line));
+    EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.back());
   }
 }
 

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>  // strtod
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "jcamp_cases.h"
 #include "powder_patterns_test_files.h"
+#include "scan_file_cases.h"
+#include "tool_tests.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
 
@@ -264,4 +269,81 @@ TEST_F(JcampFiles, TheReadingTellsAnEarlyEndOfTheFileAndTheEndLine) {
                                  {"##end= $$ last", true}, {"##END", false},       {"## ENDX=", false},
                                  {"$$ ##END=", false},   {"10.0 1 2 ##END=", false}, {"", false}};
   for (const End& e : ends) EXPECT_EQ(Jcp_End_Line(e.line), e.end) << e.line;
+}
+
+// An independent reader of the XY table the standard defines, in Python:
+// each value the number written times its factor in exact decimals, each x
+// FIRSTX + n DELTAX, both taken to the nearest double by numpy. It prints
+// "file x y" for every point of every file named.
+constexpr const char* outside_reader = R"(
+import sys
+from decimal import Decimal, getcontext
+import numpy as np
+getcontext().prec = 80
+for path in sys.argv[1:]:
+    labels, words, data = {}, [], False
+    for line in open(path).read().splitlines():
+        line = line.split('$$')[0].rstrip('\r')
+        if line.startswith('##'):
+            key, _, value = line[2:].partition('=')
+            key = ''.join(c for c in key if c not in ' \t-/_').upper()
+            if key == 'END':
+                break
+            if key == 'XYDATA':
+                data = True
+            labels[key] = value.strip()
+        elif data and line.strip():
+            words.extend(line.replace(',', ' ').split()[1:])
+    factor = Decimal(labels.get('YFACTOR', '1'))
+    first, step = Decimal(labels['FIRSTX']), Decimal(labels['DELTAX'])
+    x = np.array([float(first + n * step) for n in range(len(words))], dtype=np.float64)
+    y = np.array([float(Decimal(w) * factor) for w in words], dtype=np.float64)
+    for a, b in zip(x, y):
+        print(path, repr(float(a)), repr(float(b)))
+)";
+
+// Every scan of the tables: the values the standard defines (those of the
+// table, and those of the independent reader), or the refusal at the line
+// it names, the pattern left as it was.
+TEST_F(JcampFiles, EveryScanOfTheTablesReadsAsTheStandardDefinesIt) {
+  std::vector<std::string> read_files;
+  std::map<std::string, std::vector<std::pair<double, double>>> ours;
+  int k = 0;
+  for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    p.title = "kept";
+    read_text(Parse_Jcp_Scan_File, c.text, p);
+    if (c.refused_line != 0) {
+      EXPECT_TRUE(Err_Patterns);
+      EXPECT_TRUE(scan_file_cases::names_line(Err_Patterns_Message, c.refused_line)) << Err_Patterns_Message;
+      EXPECT_EQ(p.title, "kept");
+      EXPECT_EQ(p.npoints, 0);
+      continue;
+    }
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, static_cast<int>(c.y.size()));
+    for (std::size_t i = 0; i < c.y.size(); ++i) {
+      EXPECT_EQ(p.x[i], c.x[i]) << "point " << i + 1;
+      EXPECT_EQ(p.y[i], c.y[i]) << "point " << i + 1;
+    }
+    const std::string name = "case" + std::to_string(++k) + ".jcp";
+    write_file(name, c.text);
+    read_files.push_back(name);
+    for (std::size_t i = 0; i < c.y.size(); ++i) ours[name].push_back({p.x[i], p.y[i]});
+  }
+  ASSERT_GE(read_files.size(), 20u);
+  // The same values from the independent reader.
+  write_file("reader.py", outside_reader);
+  std::vector<std::string> args = {"reader.py"};
+  args.insert(args.end(), read_files.begin(), read_files.end());
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", path(""), 120);
+  if (run.status == 127 || run.output.find("No module named") != std::string::npos)
+    GTEST_SKIP() << "no python3 with numpy: " << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::string, std::vector<std::pair<double, double>>> theirs;
+  std::istringstream out(run.output);
+  for (std::string file, x, y; out >> file >> x >> y;)
+    theirs[file].push_back({std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)});
+  EXPECT_EQ(theirs, ours);
 }
