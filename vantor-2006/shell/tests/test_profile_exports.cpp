@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "plot_state.h"
 #include "file_commands.h"
+#include "offsets_and_scaling.h"
 #include "pattern_loading.h"
 #include "profile_list.h"
 #include "profile_operations.h"
@@ -535,6 +537,57 @@ TEST_F(Exports, EveryPositiveSigmaIsKeptAsWrittenHoweverSmallOrLarge) {
   for (std::size_t k = 0; k < written.size(); ++k) {
     const double sigma = std::stod(written[k]);
     EXPECT_EQ(Profile_Pattern(2).sigma[k], 2.0 * sigma * sigma) << written[k];
+  }
+}
+
+// Every value of a column file, x, y and sigma at seventeen significant
+// digits from 1e-30 to 1e30, kept as written through the reading and the
+// XY export (the 16777217, 123456789.123, 1e20, 1e30 and the root
+// of 75 among them), and through an offset of the intensities.
+TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
+  const std::vector<std::array<std::string, 3>> written = {
+      {"10", "1.2345678901234567e-30", "1.0000000000000001e-30"},
+      {"10.25", "-9.8765432109876543e-21", "3.3000000000000002e-21"},
+      {"10.5", "16777217", "16777217"},
+      {"10.75", "123456789.123", "123456789.123"},
+      {"11", "8.6602540378443865", "8.6602540378443865"},
+      {"11.25", "1e20", "1e20"},
+      {"11.5", "-4.4444444444444446e+25", "1e30"},
+      {"11.75", "1e30", "2.7182818284590451e+15"},
+  };
+  std::string text;
+  for (const auto& w : written) text += w[0] + " " + w[1] + " " + w[2] + "\n";
+  tool_tests::write_file(work / "wide17.xye", text);
+  Open_Pattern_Files((work / "wide17.xye").string());
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  const auto exported = [&](const std::string& name) {
+    std::vector<std::array<double, 3>> points;
+    for (const std::string& line : lines_of(work / name)) {
+      std::istringstream fields(line);
+      double x = 0, y = 0, sigma = 0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y >> sigma) points.push_back({x, y, sigma});
+    }
+    return points;
+  };
+  const auto& p = Profile_Pattern(1);
+  answer_xys(static_cast<float>(p.x.front()), static_cast<float>(p.x.back()), 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "wide17.xys").string());
+  Export_Xys_File();
+  const std::vector<std::array<double, 3>> back = exported("wide17.xys");
+  ASSERT_EQ(back.size(), written.size());
+  for (std::size_t k = 0; k < written.size(); ++k)
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(back[k][c], std::stod(written[k][c])) << written[k][c];
+  // An offset of the intensities as typed, 0.5: each y + 0.5 in double
+  // precision, the sigmas as they were.
+  Offset_Profile(1, 0.0f, 0.5f);
+  answer_xys(static_cast<float>(p.x.front()), static_cast<float>(p.x.back()), 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "moved17.xys").string());
+  Export_Xys_File();
+  const std::vector<std::array<double, 3>> moved = exported("moved17.xys");
+  ASSERT_EQ(moved.size(), written.size());
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    EXPECT_EQ(moved[k][1], std::stod(written[k][1]) + 0.5) << written[k][1];
+    EXPECT_EQ(moved[k][2], std::stod(written[k][2])) << written[k][2];
   }
 }
 

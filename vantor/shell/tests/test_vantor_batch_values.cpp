@@ -132,7 +132,7 @@ TEST_F(VantorBatchValues, EveryLineWithEveryArgumentKeepsEveryValueAsNumpyComput
   };
   const std::vector<std::string> commands = {"NONE",     "MULTIPLY_Y", "MULTIPLY_X", "OFFSET_Y",
                                              "OFFSET_X", "SHIFT_X",    "SHIFT_Y"};
-  const std::vector<std::string> arguments = {"0", "1e-7", "1e-5", "1", "1e6", "-1.5"};
+  const std::vector<std::string> arguments = {"0", "1e-7", "1e-5", "1", "1e6", "-1.5", "-123456"};
   // The header line of each factor of MULTIPLY_Y: the factor with its
   // digits, F10.4 where that gives it back.
   const std::map<std::string, std::string> factor_line = {
@@ -141,6 +141,7 @@ TEST_F(VantorBatchValues, EveryLineWithEveryArgumentKeepsEveryValueAsNumpyComput
       {"1", "! REM : data have been multiplied by     1.0000"},
       {"1e6", "! REM : data have been multiplied by  1000000.0000"},
       {"-1.5", "! REM : data have been multiplied by    -1.5000, sigmas by     1.5000"},
+      {"-123456", "! REM : data have been multiplied by  -123456.0000, sigmas by  123456.0000"},
   };
   std::vector<Case> cases;
   for (const std::string& c : commands)
