@@ -5,8 +5,9 @@
 // written times its factor, FIRSTX, LASTX, DELTAX and FIRSTY in real
 // units); line starts written to 1 to 6 decimals and off their point of
 // the grid by 0, half a unit of their last digit, one unit and one step; a
-// value dropped from one line and added to the next (the count kept); and
-// the files and forms no program reads (a second scan, a LINK file, the
+// value dropped from one line and added to the next (the count kept); the
+// scans of the report that found the faults; and the files and forms no
+// program reads (a second scan, a LINK file, the
 // other tables, the compressed forms, a FIRSTY that is not the first y, a
 // factor of 0).
 #pragma once
@@ -231,10 +232,46 @@ inline std::vector<Case> refused_cases() {
   };
 }
 
-// Every case of the three tables.
+// The scans of the report that found the faults: line starts written to
+// one decimal ("10.2" for 10.15, "10.5" for 10.45: each point on the grid,
+// none doubled, none beyond LASTX), and a scan of 3120 points from 5.00 by
+// 0.05 whose line of x 9.00 is written 9.04, 9.02 or 9.01 (refused at that
+// line: off its point by more than half a unit of its last digit).
+inline std::vector<Case> reported_cases() {
+  std::vector<Case> cases;
+  {
+    Case c{"line starts written to one decimal", "##TITLE= one decimal\n##FIRSTX= 10.00\n##LASTX= 10.55\n"
+                                                  "##DELTAX= 0.05\n##NPOINTS= 12\n##XYDATA= X++(Y..Y)\n"
+                                                  "10.0 100 101 102\n10.2 103 104 105\n10.3 106 107 108\n"
+                                                  "10.5 109 110 111\n##END=\n",
+           0, {}, {}};
+    for (int i = 0; i < 12; ++i) {
+      c.x.push_back(detail::value_of(1000 + 5 * i, 2));
+      c.y.push_back(100.0 + i);
+    }
+    cases.push_back(c);
+  }
+  for (const char* written : {"9.04", "9.02", "9.01"}) {
+    // Lines of ten points from line 7: the line of point 81 (x 9.00) is
+    // line 15.
+    Case c{std::string("a line start of 9.00 written ") + written,
+           "##TITLE= long\n##FIRSTX= 5.00\n##LASTX= 160.95\n##DELTAX= 0.05\n##NPOINTS= 3120\n##XYDATA= X++(Y..Y)\n",
+           15, {}, {}};
+    for (int first = 0; first < 3120; first += 10) {
+      c.text += first == 80 ? std::string(written) : detail::decimal(500 + 5 * first, 2);
+      for (int k = first; k < first + 10; ++k) c.text += " " + std::to_string(1000 + k);
+      c.text += "\n";
+    }
+    c.text += "##END=\n";
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Every case of the tables.
 inline std::vector<Case> cases() {
   std::vector<Case> all = factor_cases();
-  for (const std::vector<Case>& more : {line_start_cases(), refused_cases()})
+  for (const std::vector<Case>& more : {line_start_cases(), refused_cases(), reported_cases()})
     all.insert(all.end(), more.begin(), more.end());
   return all;
 }

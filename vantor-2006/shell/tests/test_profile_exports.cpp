@@ -17,6 +17,7 @@
 #include "pattern_loading.h"
 #include "profile_list.h"
 #include "profile_operations.h"
+#include "scan_file_cases.h"
 #include "property_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
@@ -545,18 +546,8 @@ TEST_F(Exports, EveryPositiveSigmaIsKeptAsWrittenHoweverSmallOrLarge) {
 // XY export (the 16777217, 123456789.123, 1e20, 1e30 and the root
 // of 75 among them), and through an offset of the intensities.
 TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
-  const std::vector<std::array<std::string, 3>> written = {
-      {"10", "1.2345678901234567e-30", "1.0000000000000001e-30"},
-      {"10.25", "-9.8765432109876543e-21", "3.3000000000000002e-21"},
-      {"10.5", "16777217", "16777217"},
-      {"10.75", "123456789.123", "123456789.123"},
-      {"11", "8.6602540378443865", "8.6602540378443865"},
-      {"11.25", "1e20", "1e20"},
-      {"11.5", "-4.4444444444444446e+25", "1e30"},
-      {"11.75", "1e30", "2.7182818284590451e+15"},
-  };
-  std::string text;
-  for (const auto& w : written) text += w[0] + " " + w[1] + " " + w[2] + "\n";
+  const std::vector<scan_file_cases::Written_Point>& written = scan_file_cases::seventeen_digit_points();
+  const std::string text = scan_file_cases::seventeen_digit_file();
   tool_tests::write_file(work / "wide17.xye", text);
   Open_Pattern_Files((work / "wide17.xye").string());
   ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
@@ -576,7 +567,8 @@ TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
   const std::vector<std::array<double, 3>> back = exported("wide17.xys");
   ASSERT_EQ(back.size(), written.size());
   for (std::size_t k = 0; k < written.size(); ++k)
-    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(back[k][c], std::stod(written[k][c])) << written[k][c];
+    const std::array<std::string, 3> w = {written[k].x, written[k].y, written[k].sigma};
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(back[k][c], std::stod(w[c])) << w[c];
   // An offset of the intensities as typed, 0.5: each y + 0.5 in double
   // precision, the sigmas as they were.
   Offset_Profile(1, 0.0f, 0.5f);
@@ -586,8 +578,8 @@ TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
   const std::vector<std::array<double, 3>> moved = exported("moved17.xys");
   ASSERT_EQ(moved.size(), written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
-    EXPECT_EQ(moved[k][1], std::stod(written[k][1]) + 0.5) << written[k][1];
-    EXPECT_EQ(moved[k][2], std::stod(written[k][2])) << written[k][2];
+    EXPECT_EQ(moved[k][1], std::stod(written[k].y) + 0.5) << written[k].y;
+    EXPECT_EQ(moved[k][2], std::stod(written[k].sigma)) << written[k].sigma;
   }
 }
 

@@ -42,10 +42,7 @@ class VantorBatch : public Reader_Test {
   void SetUp() override {
     Reader_Test::SetUp();
     start();
-    drv::answer_button("Vantor message:", 1, true);
-    drv::answer_button("Vantor message", 1, true);
-    drv::answer_button("Vantor WARNING:", 1, true);
-    drv::answer_button("Vantor message: constant time normalization", 1, true);
+    answer_batch_boxes();
     write_file(dir->file("A.DAT"), gaussian_pattern(false, 30));
     write_file(dir->file("b.dat"), gaussian_pattern(false, 30));
   }

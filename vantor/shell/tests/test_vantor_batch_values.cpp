@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "scan_file_cases.h"
 #include "start_up.h"
 #include "tlvr_fortran_io.h"
 #include "tool_tests.h"
@@ -25,32 +26,9 @@ using namespace vantor_test;
 
 namespace {
 
-// The values of the pattern: x from 10 by 0.25, y and sigma of seventeen
-// significant digits over every magnitude from 1e-30 to 1e30 (y of either
-// sign), each written as it is to be kept.
-struct Wide_Point {
-  std::string x, y, sigma;
-};
-const std::vector<Wide_Point>& wide_points() {
-  static const std::vector<Wide_Point> points = {
-      {"10", "1.2345678901234567e-30", "1.0000000000000001e-30"},
-      {"10.25", "-9.8765432109876543e-21", "3.3000000000000002e-21"},
-      {"10.5", "16777217", "16777217"},
-      {"10.75", "123456789.123", "123456789.123"},
-      {"11", "8.6602540378443865", "8.6602540378443865"},
-      {"11.25", "1e20", "1e20"},
-      {"11.5", "-4.4444444444444446e+25", "2.7182818284590451e+15"},
-      {"11.75", "1e30", "1e30"},
-      {"12", "0.10000000000000001", "0.30000000000000004"},
-      {"12.25", "271828.18284590452", "0.0001"},
-  };
-  return points;
-}
-std::string wide_file() {
-  std::string text;
-  for (const Wide_Point& p : wide_points()) text += p.x + " " + p.y + " " + p.sigma + "\n";
-  return text;
-}
+using scan_file_cases::Written_Point;
+const std::vector<Written_Point>& wide_points() { return scan_file_cases::seventeen_digit_points(); }
+std::string wide_file() { return scan_file_cases::seventeen_digit_file(); }
 
 // The lines of three numbers and the header lines of a saved X-Y file.
 struct Saved_Xy {
@@ -86,9 +64,7 @@ class VantorBatchValues : public Reader_Test {
   void SetUp() override {
     Reader_Test::SetUp();
     start();
-    drv::answer_button("Vantor message:", 1, true);
-    drv::answer_button("Vantor message", 1, true);
-    drv::answer_button("Vantor WARNING:", 1, true);
+    answer_batch_boxes();
     write_file(dir->file("W.XYE"), wide_file());
   }
   bool run(const std::string& text) {
@@ -205,7 +181,7 @@ TEST_F(VantorBatchValues, TheSavedFileHoldsEveryValueAsWritten) {
   const Saved_Xy s = saved("W_XYE.XY");
   ASSERT_EQ(s.points.size(), wide_points().size());
   for (std::size_t i = 0; i < s.points.size(); ++i) {
-    const Wide_Point& p = wide_points()[i];
+    const Written_Point& p = wide_points()[i];
     EXPECT_EQ(s.points[i][0], std::strtod(p.x.c_str(), nullptr)) << i;
     EXPECT_EQ(s.points[i][1], std::strtod(p.y.c_str(), nullptr)) << i;
     EXPECT_EQ(s.points[i][2], std::strtod(p.sigma.c_str(), nullptr)) << i;
