@@ -165,6 +165,7 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
 // holds the values the standard defines (in single precision) or stops at
 // the line the library's reader names.
 TEST_F(JcampScans, EveryScanOfTheTablesReadsAsInThePlottingPrograms) {
+  Allocate_Data_Patterns(2, 4000);  // room for the scan of 3120 points
   Dimension_Limits.NPATT = 1;
   for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
     SCOPED_TRACE(c.name);

@@ -566,9 +566,10 @@ TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
   Export_Xys_File();
   const std::vector<std::array<double, 3>> back = exported("wide17.xys");
   ASSERT_EQ(back.size(), written.size());
-  for (std::size_t k = 0; k < written.size(); ++k)
+  for (std::size_t k = 0; k < written.size(); ++k) {
     const std::array<std::string, 3> w = {written[k].x, written[k].y, written[k].sigma};
     for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(back[k][c], std::stod(w[c])) << w[c];
+  }
   // An offset of the intensities as typed, 0.5: each y + 0.5 in double
   // precision, the sigmas as they were.
   Offset_Profile(1, 0.0f, 0.5f);
