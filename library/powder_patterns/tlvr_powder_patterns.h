@@ -439,9 +439,10 @@ std::string Zero_Sigma_Note(long long first_line, long long lines);
 // writer, whose fields may touch). As the standard defines them, a value of
 // the table is the number written times its factor, and FIRSTX, LASTX,
 // DELTAX and FIRSTY are in real units. Point n (from 0) lies at FIRSTX + n
-// times the step: (LASTX - FIRSTX) / (NPOINTS - 1) when both are given
-// (DELTAX, when given too, must agree with them within the digits of the
-// three), else DELTAX; without FIRSTX the first line's x starts the grid.
+// DELTAX (Grid_X), else at FIRSTX + n (LASTX - FIRSTX) / (NPOINTS - 1);
+// without FIRSTX the first line's x starts the grid. LASTX, when given with
+// DELTAX, must be where FIRSTX and the last data line put the last point,
+// within the digits of the numbers written.
 // A line's x is a check that the line starts at the point its intensities
 // before it make it: it must lie there within half a unit of its last
 // digit (times XFACTOR), so that a line that lost or gained a value, or
