@@ -125,14 +125,16 @@ void Read_Panalytical_Data(int n) {
 void Read_Jcp_Data(int n) {
   write_listing("(/,a)", " => Reading a profile DATA file in format: PANalytical-JCP");
   // The scan by the rule of every program that opens it (the library's
-  // JCAMP-DX reader), from the line the file stands at to its END line, where
-  // a pattern that reads on in the file begins.
+  // JCAMP-DX reader), from the line the file stands at to its END line when
+  // the next pattern reads on in the file, else to the end of the file,
+  // whose lines after the scan the reader refuses.
   detail::Data_File_Lines in;
   const int first_line = Data_Reader_State.Line_Count + 1;
+  const bool next_reads_on = detail::Next_Pattern_Reads_On(n);
   std::vector<std::string> lines;
   for (std::string line; in.next_or_end(line, "a line of the scan", true);) {
     lines.push_back(std::move(line));
-    if (powder_patterns::Jcp_End_Line(lines.back())) break;
+    if (next_reads_on && powder_patterns::Jcp_End_Line(lines.back())) break;
   }
   powder_patterns::Jcp_Scan scan;
   const powder_patterns::Jcp_Reading r = powder_patterns::Read_Jcp_Scan(lines, first_line, scan);
@@ -143,21 +145,23 @@ void Read_Jcp_Data(int n) {
     detail::Stop_On_Profile_Data(r.file_ended ? " Error reading a profile JCP-DATA file: end of file!"
                                               : " Error reading a profile JCP-DATA file:",
                                  "data file " + in.file() + ", " + r.problem);
-  const float thmin = scan.first_x.value_or(scan.x.front());
-  const float thmax = scan.last_x.value_or(scan.x.back());
+  // The engine holds its points in single precision.
+  const float thmin = static_cast<float>(scan.first_x.value_or(scan.x.front()));
+  const float thmax = static_cast<float>(scan.last_x.value_or(scan.x.back()));
+  const float step = static_cast<float>(scan.step);
   if (!scan.title.empty()) write_listing("(a,a)", " -> Title: ", scan.title);
   const std::array<const std::optional<float>*, 3> listed = {&scan.alpha1, &scan.alpha2, &scan.ratio};
   for (std::size_t i = 0; i < listed.size(); ++i)
     if (listed[i]->has_value()) write_listing("(a,f10.5)", listed_labels[i], **listed[i]);
   write_listing("(a,f10.5)", " -> Initial angle: ", thmin);
   write_listing("(a,f10.5)", " -> Final   angle: ", thmax);
-  write_listing("(a,f10.6)", " -> Scan step size: ", scan.step);
+  write_listing("(a,f10.6)", " -> Scan step size: ", step);
   write_listing("(a,i5)", " -> No. of points: ", scan.npoints);
   detail::Gathered_Points points;
-  fill_points(points, scan.y, thmin, scan.step, false);
-  points.x = scan.x;
+  fill_points(points, std::vector<float>(scan.y.begin(), scan.y.end()), thmin, step, false);
+  points.x.assign(scan.x.begin(), scan.x.end());
   at1(Measured_Patterns, n).Constant_Step = 0;
-  detail::Store_Points(n, thmin, scan.step, thmax, points);
+  detail::Store_Points(n, thmin, step, thmax, points);
 }
 
 void Read_Udf_Data(int n) {

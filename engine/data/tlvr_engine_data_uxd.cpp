@@ -133,7 +133,7 @@ void Read_Uxd_Data(int n) {
   if (another_scan && !detail::Next_Pattern_Reads_On(n))
     write_listing("(a)", " => The file holds more than one scan range: only the first one is read");
 
-  std::vector<float> y = scan.counts;
+  std::vector<float> y(scan.counts.begin(), scan.counts.end());  // the engine's single precision
   const int npts = static_cast<int>(y.size());
   // Counts per second are counts for _2THETACPS alone; _CPS values are taken
   // as they stand.

@@ -6,6 +6,8 @@
 #include <system_error>  // errc
 #include <cmath>      // isnan, isinf, signbit, fabs, isfinite
 #include <cstdlib>    // abs, strtol
+#include <limits>
+#include <type_traits>  // is_same_v
 #include <utility>    // move
 
 #include "tlvr_error_state.h"
@@ -585,7 +587,15 @@ std::string format_free_read(std::string_view format, const std::vector<Out_Item
 
 }  // namespace detail
 
-std::string exact_fixed_field(float value, int width, int decimals) {
+namespace {
+
+// The digits beyond those asked for that always give a value back: nine
+// for a single-precision value, seventeen for a double-precision one.
+template <class T>
+constexpr int exact_digits = std::is_same_v<T, float> ? 9 : 17;
+
+template <class T>
+std::string exact_fixed_field_of(T value, int width, int decimals) {
   const int least = std::max(decimals, 0);
   // The field of the value's text with d decimals: at least `width` columns,
   // and always room for a blank and the zero before the point.
@@ -597,15 +607,43 @@ std::string exact_fixed_field(float value, int width, int decimals) {
   };
   if (!std::isfinite(value)) return " " + detail::fixed_field(value, std::max(width - 1, 3), least, false);
   const detail::Out_Item item = value;
-  // Nine significant digits always read back; a value with that many below
-  // the decimals asked for is written in its shortest form instead.
-  for (int d = least; d <= least + 9; ++d) {
+  // A value with more significant digits than always read back below the
+  // decimals asked for is written in its shortest form instead.
+  for (int d = least; d <= least + exact_digits<T>; ++d) {
     std::string text = field(d);
     if (detail::token_reads_as(text, item, Free_Read_Numbers::exact)) return text;
   }
   const std::string text = detail::shortest_text(item);
   const int w = std::max(width, static_cast<int>(text.size()) + 1);
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string exact_fixed_field(float value, int width, int decimals) {
+  return exact_fixed_field_of(value, width, decimals);
+}
+std::string exact_fixed_field(double value, int width, int decimals) {
+  return exact_fixed_field_of(value, width, decimals);
+}
+
+bool within_single_precision(double value) {
+  return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+double written_value(float value) {
+  if (!std::isfinite(value)) return value;
+  // A float whose exact value has at most nine significant digits (0.5,
+  // 0.0205078125) is that value; any other is the shortest text that reads
+  // back as it.
+  std::array<char, 32> text{};
+  const auto nine = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, 8).ptr;
+  double v = value;
+  std::from_chars(text.data(), nine, v);
+  if (v == static_cast<double>(value)) return v;
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  std::from_chars(text.data(), end, v);
+  return v;
 }
 
 }  // namespace tlvr::fortran_io

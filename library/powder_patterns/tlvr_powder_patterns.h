@@ -10,7 +10,8 @@
 // width of a peak estimated (tlvr_powder_patterns_points.cpp).
 //
 // Points are numbered from 1 in files and messages; point i of a pattern is
-// element i - 1 of its arrays. Arithmetic is single precision. `sigma` holds
+// element i - 1 of its arrays. The points' values are held in double
+// precision, the other numbers of the record in single precision. `sigma` holds
 // variances (squared standard deviations) in every record: readers square
 // what a file gives, writers write the square root.
 //
@@ -95,10 +96,11 @@ struct Powder_Pattern_Type {
   // Angle-dispersive data: wavelengths K-alpha1, K-alpha2, their intensity
   // ratio, K-beta. Time of flight: Dtt1, Dtt2. The fifth is not used.
   std::array<float, 5> conversion{};
-  std::vector<float> x;
-  std::vector<float> y;
-  // Variances, in double precision: the square of every positive deviation
-  // a file can write in single precision is a number there, exactly.
+  // The points' x and y in double precision, every value a file gives kept
+  // with its digits (seventeen significant digits from 1e-30 to 1e30), and
+  // their variances: the square of every such deviation is a number there.
+  std::vector<double> x;
+  std::vector<double> y;
   std::vector<double> sigma;
   std::vector<int> status;          // 1 after allocation
   std::vector<float> calc;          // calculated intensity
@@ -223,7 +225,7 @@ struct Uxd_Scan {
   // header's start and step, else those of the scan before in the file,
   // else those the caller gave.
   float x_start = 0.0f, x_step = 0.0f;
-  std::vector<float> counts;
+  std::vector<double> counts;  // as written, in double precision
   // The scan ended at the header of another ("_" line).
   bool next_scan_follows = false;
 };
@@ -275,7 +277,7 @@ Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, b
 // The variance of a count as every reader gives it: |y|, and 1 where that
 // is at most 1.0e-10 (a standard deviation of 1 for a count of 0, the
 // weight of a point no count makes infinite).
-float Count_Variance(float y);
+double Count_Variance(double y);
 
 // Pattern files of particular diffractometers; all give equally spaced
 // points and variances in sigma.
@@ -360,7 +362,10 @@ struct Point_Line_Reading {
   // (from 1) that does not read or is no finite number.
   int value = 0;
 };
+// The values read in double precision keep every digit written, and get
+// the verdict they get in single precision (1e39 is no finite number).
 Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values);
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<double> values);
 
 // What is wrong with a damaged line, in the words every program says it:
 // "it holds 1 value, a point needs 2", "its value 2 does not read as a
@@ -402,6 +407,7 @@ class Column_Layout {
 // Read_Point_Line, and a line holding more values is too_many (their
 // number in `value`).
 Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> values);
+Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<double> values);
 
 // The line as a message shows it: without the blanks around it, its first 60
 // characters and " ..." when it is longer.
@@ -422,27 +428,40 @@ std::string Zero_Sigma_Note(long long first_line, long long lines);
 // labels, without blanks, dashes, slashes and underscores and upper-cased
 // ("## FIRSTX=" and "##FIRSTX=" alike); "$$" begins a comment; a carriage
 // return ending a line is no part of it. TITLE (else the first line) gives
-// the title, FIRSTX, LASTX, DELTAX and NPOINTS the grid, $WAVELENGTH ALPHA1,
-// $WAVELENGTH ALPHA2 and $INTENSITY RATIO ALPHA2/ALPHA1 the wavelengths;
-// a value that is missing or no finite number is refused at its line. The
-// XYDATA line of the form X++(Y..Y) (or X++<Y..Y>) is followed by lines of
-// an x and the intensities from it on, as many a line as its writer put
-// there, in free spacing (or in the fixed columns F9.3,1X,5F11.3 of the
-// diffractometer's writer, whose fields may touch): their x is that of the
-// line's first intensity, the others follow at the step (DELTAX, else
-// (LASTX - FIRSTX) / (NPOINTS - 1)). Each line's x must be where FIRSTX
-// (else the first line's x) plus the step times the points before it put
-// it, and LASTX where the last point lies, within half a unit of the last
-// digit of each number written; the lines hold the NPOINTS intensities, no
-// more and no fewer; "##END=" ends the scan. A refused scan names its line
-// in `problem` ("line 7 holds ...: <the line>").
+// the title, FIRSTX, LASTX, DELTAX and NPOINTS the grid, XFACTOR and
+// YFACTOR the factors of the table (1 when not given, 0 refused), FIRSTY
+// the first intensity, $WAVELENGTH ALPHA1, $WAVELENGTH ALPHA2 and
+// $INTENSITY RATIO ALPHA2/ALPHA1 the wavelengths; a value that is missing
+// or no finite number is refused at its line. The XYDATA line of the form
+// X++(Y..Y) (or X++<Y..Y>) is followed by lines of an x and the
+// intensities from it on, as many a line as its writer put there, in free
+// spacing (or in the fixed columns F9.3,1X,5F11.3 of the diffractometer's
+// writer, whose fields may touch). As the standard defines them, a value of
+// the table is the number written times its factor, and FIRSTX, LASTX,
+// DELTAX and FIRSTY are in real units. Point n (from 0) lies at FIRSTX + n
+// DELTAX (Grid_X), else at FIRSTX + n (LASTX - FIRSTX) / (NPOINTS - 1);
+// without FIRSTX the first line's x starts the grid. LASTX, when given with
+// DELTAX, must be where FIRSTX and the last data line put the last point,
+// within the digits of the numbers written.
+// A line's x is a check that the line starts at the point its intensities
+// before it make it: it must lie there within half a unit of its last
+// digit (times XFACTOR), so that a line that lost or gained a value, or
+// stands elsewhere, is refused at its line. FIRSTY must be the first
+// intensity within half a unit of the last digit of each. The lines hold
+// the NPOINTS intensities, no more and no fewer; "##END=" ends the scan,
+// and a file holds one: a line after the END line (a second scan), a LINK
+// file of blocks, and the other tables (XYPOINTS, PEAK TABLE, NTUPLES) are
+// refused at their line, as are values in the compressed forms (ASDF).
+// Values are held in double precision with every digit written, within the
+// single-precision reals (times their factor). A refused scan names its
+// line in `problem` ("line 7 holds ...: <the line>").
 struct Jcp_Scan {
   std::string title;
   std::optional<float> alpha1, alpha2, ratio;
-  std::optional<float> first_x, last_x;  // FIRSTX (else the first line's x), LASTX
-  float step = 0.0f;
+  std::optional<double> first_x, last_x;  // FIRSTX (else the first line's x), LASTX
+  double step = 0.0;
   int npoints = 0;  // NPOINTS, as soon as its line is read
-  std::vector<float> x, y;
+  std::vector<double> x, y;
 };
 struct Jcp_Reading {
   bool read = true;
@@ -492,6 +511,17 @@ bool Begins_As_Number(std::string_view word);
 // computed from numbers of a file (a grid's x from its start and step) is
 // checked against a number written for it within the sum of theirs.
 double Half_Last_Digit(std::string_view word);
+
+// Values computed from decimal numbers of a file, held in double precision
+// as the decimal result they stand for: a grid's x, start + i step (10.0 +
+// 3 x 0.05 is 10.15, not 10.150000000000000355), and a value times its
+// factor (123 x 0.01 is 1.23, not 1.2300000000000002). The result is
+// rounded to the decimals of the shortest texts of the numbers (their sum
+// for a product) when it holds at most 15 significant digits there, which
+// the double-precision result always gives back exactly; otherwise it is
+// the double-precision result itself.
+double Grid_X(double start, double step, long long i);
+double Scaled_Value(double value, double factor);
 
 // Whether a line of a column file is a line of words, a title or column
 // headings rather than a point: one of its values (before a comment) neither

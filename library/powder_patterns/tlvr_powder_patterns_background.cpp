@@ -75,7 +75,8 @@ void Background_By_Interpolation(Powder_Pattern_Type& pattern, std::span<const f
   // The points, with room for the end point at x_max.
   std::vector<float> p(positions.begin(), positions.begin() + n);
   std::vector<float> v(values.begin(), values.begin() + n);
-  const auto& x = pattern.x;
+  // The positions in single precision, as the background is computed.
+  const std::vector<float> x(pattern.x.begin(), pattern.x.end());
   auto& bg = pattern.background;
 
   int start = 1;
@@ -197,7 +198,7 @@ void Background_Estimate(Powder_Pattern_Type& pattern, int iterations, int half_
   // The range's values; beyond its ends the end values stand repeated, so a
   // position of the window outside the range reads the nearest end.
   std::vector<float> a(y.begin() + (lo - 1), y.begin() + hi);
-  const auto observed = [&y, lo](int k) { return at1(y, lo + k - 1); };
+  const auto observed = [&y, lo](int k) { return static_cast<float>(at1(y, lo + k - 1)); };
   float smallest = a.front(), sum = 0.0f;
   for (const float v : a) {
     smallest = std::min(smallest, v);

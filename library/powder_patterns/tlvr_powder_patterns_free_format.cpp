@@ -8,6 +8,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -231,7 +232,7 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
   // A value beyond the reals (1e39 reads as infinite) is named with its
   // point and the line it stands on.
   for (int i = 1; i <= pattern.npoints; ++i) {
-    if (std::isfinite(at1(pattern.y, i))) continue;
+    if (fio::within_single_precision(at1(pattern.y, i))) continue;
     set_error(" Error in Intensity file, point " + std::to_string(i) + ", line " +
               std::to_string(line_of_intensity(unit, first_line, i)) + ": the intensity is not a finite number");
     return;

@@ -34,7 +34,8 @@ constexpr std::string_view msg_hb4 = " Error in Intensity file, check your instr
 constexpr std::string_view msg_points = " Error in Intensity file, Number of points negative or zero!";
 
 // The first npoints values of an array sized by New_Powder_Pattern.
-std::span<float> first_points(std::vector<float>& v, int npoints) {
+template <class T>
+std::span<T> first_points(std::vector<T>& v, int npoints) {
   return {v.data(), static_cast<std::size_t>(npoints)};
 }
 
@@ -188,9 +189,9 @@ void Parse_HB4_File(int unit, Powder_Pattern_Type& pattern) {
     set_error(msg_hb4);
     return;
   }
-  std::span<float> y = first_points(pattern.y, pattern.npoints);
-  std::vector<float> written(y.size());  // the deviations as the file writes them
-  if (fio::read_list(unit, y) != 0 || (deviations != 0 && fio::read_list(unit, std::span<float>(written)) != 0)) {
+  std::span<double> y = first_points(pattern.y, pattern.npoints);
+  std::vector<double> written(y.size());  // the deviations as the file writes them
+  if (fio::read_list(unit, y) != 0 || (deviations != 0 && fio::read_list(unit, std::span<double>(written)) != 0)) {
     set_error(msg_hb4);
     return;
   }
@@ -199,7 +200,7 @@ void Parse_HB4_File(int unit, Powder_Pattern_Type& pattern) {
   const float factor = normalisation > 1.0f && measured > 1.0f ? normalisation / measured : 1.0f;
   for (std::size_t i = 0; i < y.size(); ++i) {
     if (deviations != 0) {
-      const double v = static_cast<double>(written[i]) * written[i];
+      const double v = written[i] * written[i];
       pattern.sigma[i] = v < 1.0e-6 ? 1.0 : v;
     } else {
       pattern.sigma[i] = factor * y[i];

@@ -29,8 +29,9 @@ void set_not_finite_error(std::string_view name, int point);
 int nearest_count(double value);
 int truncated_count(double value);
 
-// x(i) = x_min + (i - 1) step for the points 1..npoints, (i - 1) taken to
-// single precision first.
+// x(i) = x_min + (i - 1) step, (i - 1) taken to single precision first; and
+// the x of the points 1..npoints in double precision, the decimal x_min +
+// (i - 1) step of the numbers the header wrote (Grid_X).
 float grid_x(float x_min, float step, int i);
 void fill_grid_x(Powder_Pattern_Type& pattern);
 

@@ -1,7 +1,9 @@
 // JCAMP-DX scans (.jcp) as their writers write them, read by one reader for
 // every program: labelled lines "##LABEL= value", then the X++(Y..Y) lines
 // of the data, each an x and the intensities from it on, in free spacing.
-#include <algorithm>  // find_if, remove_if
+// A value of the table is the number written times its factor (XFACTOR,
+// YFACTOR); the header's FIRSTX, LASTX, DELTAX and FIRSTY are in real units.
+#include <algorithm>  // min
 #include <array>
 #include <charconv>  // to_chars
 #include <cctype>    // toupper
@@ -14,6 +16,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -26,6 +29,11 @@ using detail::set_error;
 namespace {
 
 constexpr std::string_view msg_jcp = " Error reading a profile JCP-DATA file: ";
+
+// The rounding of the double-precision arithmetic that places a point (the
+// written number times its factor against FIRSTX plus the steps), relative
+// to the size of the numbers: far below any digit a file writes.
+constexpr double placing_rounding = 1.0e-12;
 
 // The label of a "##" line as the standard compares labels: without its
 // blanks, dashes, slashes and underscores, upper-cased ("## FIRSTX" and
@@ -70,28 +78,55 @@ std::vector<std::string_view> words_of(std::string_view text) {
   return w;
 }
 
-// A word read as a number in double precision (so that a grid from the
-// numbers written lands on the nearest single-precision value), when it is
-// one the single-precision reals hold.
+// Whether a value lies within the reals every program holds.
+bool within_reals(double v) { return fio::within_single_precision(v); }
+
+// A word read as a number in double precision, with every digit it is
+// written with, when it is one within the single-precision reals.
 std::optional<double> number_of(std::string_view word) {
   const fio::Runtime_Error_Kept kept;
   double v = 0.0;
-  if (text::trimmed_length(word) == 0 || fio::read_list(word, v) != 0 || !std::isfinite(static_cast<float>(v)))
-    return std::nullopt;
+  if (text::trimmed_length(word) == 0 || fio::read_list(word, v) != 0 || !within_reals(v)) return std::nullopt;
   return v;
 }
 
-// The shortest text that reads back as the value.
+// Whether a word reads as a number at all (one beyond the reals included).
+bool number_of_any(std::string_view word) {
+  const fio::Runtime_Error_Kept kept;
+  double v = 0.0;
+  return text::trimmed_length(word) != 0 && fio::read_list(word, v) == 0;
+}
+
+// Whether a word is written in the compressed forms of the standard (ASDF):
+// digits and the pseudo-digits of the squeezed (@, A-I, a-i), difference
+// (%, J-R, j-r) and duplicate (S-Z, s) forms, at least one of each
+// ("1000A00B12", "@J3j4").
+bool compressed_word(std::string_view word) {
+  const auto pseudo_digit = [](char c) {
+    return c == '@' || c == '%' || c == 's' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'r');
+  };
+  bool digit = false, pseudo = false;
+  for (const char c : word) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (pseudo_digit(c)) pseudo = true;
+    else if (c != '.') return false;
+  }
+  return digit && pseudo;
+}
+
+// The shortest text that reads back as the value in single precision: the
+// values messages show.
 std::string shown(double value) {
   std::array<char, 32> text{};
   const auto result = std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(value));
   return std::string(text.data(), result.ptr);
 }
 
-// A number of the header with the text it was written as.
+// A number of the header with the text it was written as and its line.
 struct Written_Number {
   double value = 0.0;
   std::string word;
+  int line = 0;
 };
 
 // The values of a data line in the fixed columns of the diffractometer's
@@ -130,7 +165,8 @@ class Jcp_Reader {
       }
       if (l->label == "END") {
         if (!data_read) return refuse(number, "ends the scan before its XYDATA line", lines_[at]);
-        return {};
+        if (!check_first_y()) return reading_;
+        return after_end(at);
       }
       if (data_read && (l->label == "NPOINTS" || l->label == "XYDATA"))
         return refuse(number, "declares a second data block: a scan file holds one", lines_[at]);
@@ -143,6 +179,13 @@ class Jcp_Reader {
       } else if (l->label == "DELTAX") {
         if (!header_number(number, "DELTAX", *l, delta_x_)) return reading_;
         if (delta_x_->value == 0.0) return refuse(number, "gives the step 0", lines_[at]);
+      } else if (l->label == "XFACTOR" || l->label == "YFACTOR") {
+        std::optional<Written_Number>& factor = l->label == "XFACTOR" ? x_factor_ : y_factor_;
+        if (!header_number(number, l->label, *l, factor)) return reading_;
+        if (factor->value == 0.0)
+          return refuse(number, "gives the factor 0, which would make every value of the table 0", lines_[at]);
+      } else if (l->label == "FIRSTY") {
+        if (!header_number(number, "FIRSTY", *l, first_y_)) return reading_;
       } else if (l->label == "NPOINTS") {
         std::optional<Written_Number> n;
         if (!header_number(number, "NPOINTS", *l, n)) return reading_;
@@ -151,6 +194,15 @@ class Jcp_Reader {
           return refuse(number,
                         "gives no count of points from 1 to " + std::to_string(max_pattern_points), lines_[at]);
         scan_.npoints = static_cast<int>(n->value);
+      } else if (l->label == "BLOCKS" || (l->label == "DATATYPE" && text::stripped(l->value).starts_with("LINK"))) {
+        return refuse(number,
+                      "declares a file of several blocks (a LINK block): a scan file holds one scan, and the "
+                      "blocks are not read",
+                      lines_[at]);
+      } else if (l->label == "XYPOINTS" || l->label == "PEAKTABLE" || l->label == "NTUPLES" ||
+                 l->label == "DATATABLE") {
+        return refuse(number,
+                      "holds a table of another kind than XYDATA= (X++(Y..Y)), which is the one read", lines_[at]);
       } else if (l->label == "$WAVELENGTHALPHA1") {
         if (!header_value(number, "$WAVELENGTH ALPHA1", *l, scan_.alpha1)) return reading_;
       } else if (l->label == "$WAVELENGTHALPHA2") {
@@ -169,6 +221,7 @@ class Jcp_Reader {
 
  private:
   int line_of(std::size_t at) const { return first_line_ + static_cast<int>(at); }
+  std::size_t zero(int number) const { return static_cast<std::size_t>(number - first_line_); }
 
   Jcp_Reading refuse(int number, const std::string& why, std::string_view line) {
     reading_.read = false;
@@ -182,6 +235,18 @@ class Jcp_Reader {
                   line);
   }
 
+  // The lines after the END line at `at`: a file holds one scan, and a
+  // second one (or anything else after the end) would not be read.
+  Jcp_Reading after_end(std::size_t at) {
+    for (std::size_t k = at + 1; k < lines_.size(); ++k)
+      if (text::trimmed_length(without_comment(lines_[k])) != 0)
+        return refuse(line_of(k),
+                      "follows the END line " + std::to_string(line_of(at)) +
+                          " of the scan: a second scan, or a block of a LINK file, is not read (a scan file holds one)",
+                      lines_[k]);
+    return reading_;
+  }
+
   // The one number of a labelled line; false, refused, when it is missing,
   // does not read or is no finite number.
   bool header_number(int number, const std::string& name, const Labelled_Line& l, std::optional<Written_Number>& into) {
@@ -190,7 +255,7 @@ class Jcp_Reader {
     const std::optional<double> v = number_of(w.front());
     if (!v || w.size() > 1)
       return refuse(number, "gives no number as the value of " + name, lines_[zero(number)]), false;
-    into = Written_Number{*v, std::string(w.front())};
+    into = Written_Number{*v, std::string(w.front()), number};
     return true;
   }
   bool header_value(int number, const std::string& name, const Labelled_Line& l, std::optional<float>& into) {
@@ -199,7 +264,34 @@ class Jcp_Reader {
     into = static_cast<float>(n->value);
     return true;
   }
-  std::size_t zero(int number) const { return static_cast<std::size_t>(number - first_line_); }
+
+  static std::string factor_word(const std::optional<Written_Number>& factor) {
+    return factor ? factor->word : "1";
+  }
+  double x_factor() const { return x_factor_ ? x_factor_->value : 1.0; }
+  double y_factor() const { return y_factor_ ? y_factor_->value : 1.0; }
+  // How a number of the table shows its factor in a message: " (times the
+  // XFACTOR 0.01: 10)", nothing for a factor of 1.
+  static std::string times_factor(const std::optional<Written_Number>& factor, const std::string& name, double real) {
+    if (!factor || factor->value == 1.0) return "";
+    return " (times the " + name + " " + factor->word + ": " + shown(real) + ")";
+  }
+
+  // FIRSTY against the first intensity of the table times its factor,
+  // within half a unit of the last digit of each.
+  bool check_first_y() {
+    if (!first_y_ || !first_y_word_) return true;
+    const double y = scan_.y.front();
+    const double within = Half_Last_Digit(first_y_->word) + Half_Last_Digit(*first_y_word_) * std::fabs(y_factor()) +
+                          placing_rounding * (std::fabs(y) + std::fabs(first_y_->value));
+    if (std::fabs(y - first_y_->value) <= within) return true;
+    return refuse(first_y_->line,
+                  "gives the first y " + first_y_->word + ", where the first intensity " + *first_y_word_ +
+                      " of line " + std::to_string(first_y_line_) + times_factor(y_factor_, "YFACTOR", y) +
+                      " puts it at " + shown(y),
+                  lines_[zero(first_y_->line)]),
+           false;
+  }
 
   // The XYDATA line at `at` and the data lines after it, up to the last of
   // the NPOINTS points; `at` is left at the last line read.
@@ -215,34 +307,20 @@ class Jcp_Reader {
     if (scan_.npoints < 1) return refuse(number, "comes before the NPOINTS line that gives its count", lines_[at]), false;
     const int n = scan_.npoints;
     // The step: DELTAX, else that of FIRSTX to LASTX over the points.
-    double step = 0.0, step_half_digit = 0.0;
     if (delta_x_) {
-      step = delta_x_->value;
-      step_half_digit = Half_Last_Digit(delta_x_->word);
+      step_ = delta_x_->value;
     } else if (first_x_ && last_x_ && n > 1) {
-      step = (last_x_->value - first_x_->value) / (n - 1);
-      step_half_digit = (Half_Last_Digit(first_x_->word) + Half_Last_Digit(last_x_->word)) / (n - 1);
+      step_ = (last_x_->value - first_x_->value) / (n - 1);
     } else if (n > 1) {
       return refuse(number, "has no step for its points: neither DELTAX nor FIRSTX and LASTX is given", lines_[at]),
              false;
     }
-    scan_.step = static_cast<float>(step);
+    scan_.step = step_;
     scan_.x.clear();
     scan_.y.clear();
-    std::optional<Written_Number> start = first_x_;
-    // Where `steps` steps from a number written put a number written, within
-    // the digits of both and of the step; nothing when they put it there.
-    const auto misplaced = [&](const Written_Number& at, const Written_Number& from,
-                               int steps) -> std::optional<double> {
-      const double due = from.value + steps * step;
-      const double within = Half_Last_Digit(at.word) + Half_Last_Digit(from.word) + steps * step_half_digit +
-                            1.0e-6 * (std::fabs(from.value) + steps * std::fabs(step));
-      if (std::fabs(at.value - due) > within) return due;
-      return std::nullopt;
-    };
-    // The line before, and the number of its first point (from 0).
-    std::optional<Written_Number> before;
-    int before_first = 0, before_line = 0;
+    std::optional<double> start = first_x_ ? std::optional<double>(first_x_->value) : std::nullopt;
+    std::optional<std::string> start_word;
+    int before_line = 0;
     while (static_cast<int>(scan_.y.size()) < n) {
       if (++at >= lines_.size()) {
         reading_.file_ended = true;
@@ -258,7 +336,8 @@ class Jcp_Reader {
       if (labelled_line(line))
         return refuse(here,
                       "ends the data after " + std::to_string(scan_.y.size()) + " of the " + std::to_string(n) +
-                          " points its NPOINTS declares, the last on line " + std::to_string(before_line),
+                          " points its NPOINTS declares" +
+                          (before_line > 0 ? ", the last on line " + std::to_string(before_line) : std::string()),
                       lines_[at]),
                false;
       std::vector<std::string_view> values = words_of(line);
@@ -268,77 +347,105 @@ class Jcp_Reader {
             values = *fixed;
             break;
           }
-          return refuse(here,
-                        "does not read (its value " + std::to_string(k + 1) + " " +
-                            (number_of_any(values[k]) ? "is not a finite number" : "does not read as a number") + ")",
-                        lines_[at]),
+          const std::string what = number_of_any(values[k])    ? "is not a finite number"
+                                   : compressed_word(values[k]) ? "is written in a compressed form of the standard "
+                                                                  "(ASDF), which is not read"
+                                                                : "does not read as a number";
+          return refuse(here, "does not read (its value " + std::to_string(k + 1) + " " + what + ")", lines_[at]),
                  false;
         }
       if (values.size() < 2) return refuse(here, "holds no intensity after its x", lines_[at]), false;
       const int first = static_cast<int>(scan_.y.size());
       if (first + static_cast<int>(values.size()) - 1 > n) return beyond_count(here, lines_[at]), false;
-      const Written_Number x{*number_of(values.front()), std::string(values.front())};
-      if (!start) start = x;
-      // The line's x is where the start and the step put its first point,
-      // and where the line before and the step put it (a line left out
-      // moves the x of the next by its points).
-      const auto refuse_x = [&](double due, const std::string& by) {
-        return refuse(here,
-                      "gives point " + std::to_string(first + 1) + " the x " + x.word + ", where " + by +
-                          " and the step " + shown(step) + " put it at " + shown(due),
+      const std::string x_word(values.front());
+      const double x = Scaled_Value(*number_of(x_word), x_factor());
+      if (!within_reals(x))
+        return refuse(here, "gives the x " + x_word + ", which times its XFACTOR " + factor_word(x_factor_) +
+                                " lies beyond the reals",
                       lines_[at]),
                false;
-      };
-      if (const std::optional<double> due = misplaced(x, *start, first))
-        return refuse_x(*due, "the start " + shown(start->value));
-      if (before)
-        if (const std::optional<double> due = misplaced(x, *before, first - before_first))
-          return refuse_x(*due, "the x " + before->word + " of line " + std::to_string(before_line));
-      for (std::size_t k = 1; k < values.size(); ++k) {
-        scan_.x.push_back(static_cast<float>(x.value + static_cast<double>(k - 1) * step));
-        scan_.y.push_back(static_cast<float>(*number_of(values[k])));
+      // Without FIRSTX the first line's x is the start of the grid.
+      if (!start) {
+        start = x;
+        start_word = x_word;
       }
-      before = x;
-      before_first = first;
+      // The line's x tells where its first intensity lies: at point `first`
+      // of the grid, within half a unit of its last digit.
+      const double due = Grid_X(*start, step_, first);
+      const double within = Half_Last_Digit(x_word) * std::fabs(x_factor()) +
+                            placing_rounding * (std::fabs(*start) + first * std::fabs(step_) + std::fabs(x));
+      if (std::fabs(x - due) > within)
+        return refuse(here,
+                      "gives point " + std::to_string(first + 1) + " the x " + x_word +
+                          times_factor(x_factor_, "XFACTOR", x) + ", where " +
+                          (first_x_ ? "FIRSTX " + first_x_->word : "the first line's x") + " and the step " +
+                          shown(step_) + " put it at " + shown(due) + ", more than half a unit of its last digit away",
+                      lines_[at]),
+               false;
+      for (std::size_t k = 1; k < values.size(); ++k) {
+        const double y = Scaled_Value(*number_of(values[k]), y_factor());
+        if (!within_reals(y))
+          return refuse(here,
+                        "does not read (its value " + std::to_string(k + 1) + " times the YFACTOR " +
+                            factor_word(y_factor_) + " lies beyond the reals)",
+                        lines_[at]),
+                 false;
+        if (scan_.y.empty()) {
+          first_y_word_ = std::string(values[k]);
+          first_y_line_ = here;
+        }
+        scan_.x.push_back(Grid_X(*start, step_, static_cast<long long>(scan_.y.size())));
+        scan_.y.push_back(y);
+      }
       before_line = here;
+      last_line_x_ = x;
+      last_line_word_ = x_word;
+      last_line_first_ = first;
     }
-    // The last point against LASTX, as the first against FIRSTX: from the
-    // start and from the last data line.
-    if (last_x_) {
+    // LASTX where the last point lies: as FIRSTX (else the first line's x),
+    // the step and NPOINTS put it, and as the last data line and the step
+    // do, within the digits of the numbers written.
+    if (last_x_ && delta_x_) {
+      const double step_digit = Half_Last_Digit(delta_x_->word);
+      const auto misplaced = [&](double from, double from_digit, int steps) -> std::optional<double> {
+        const double due = from + steps * step_;
+        const double within = Half_Last_Digit(last_x_->word) + from_digit + steps * step_digit +
+                              placing_rounding * (std::fabs(due) + std::fabs(last_x_->value));
+        if (std::fabs(last_x_->value - due) > within) return due;
+        return std::nullopt;
+      };
       const auto refuse_last = [&](double due, const std::string& by) {
-        return refuse(last_x_line(), "gives the last x " + last_x_->word + ", where " + by + " put it at " + shown(due),
-                      lines_[zero(last_x_line())]),
+        return refuse(last_x_->line, "gives the last x " + last_x_->word + ", where " + by + " put it at " + shown(due),
+                      lines_[zero(last_x_->line)]),
                false;
       };
-      if (const std::optional<double> due = misplaced(*last_x_, *start, n - 1))
-        return refuse_last(*due, "FIRSTX, the step and NPOINTS");
-      if (const std::optional<double> due = misplaced(*last_x_, *before, n - 1 - before_first))
-        return refuse_last(*due, "the x " + before->word + " of line " + std::to_string(before_line) + " and the step");
+      const double start_digit =
+          first_x_ ? Half_Last_Digit(first_x_->word) : Half_Last_Digit(*start_word) * std::fabs(x_factor());
+      if (const std::optional<double> due = misplaced(*start, start_digit, n - 1))
+        return refuse_last(*due, std::string(first_x_ ? "FIRSTX" : "the first line's x") + ", DELTAX and NPOINTS");
+      if (const std::optional<double> due =
+              misplaced(last_line_x_, Half_Last_Digit(last_line_word_) * std::fabs(x_factor()), n - 1 - last_line_first_))
+        return refuse_last(*due, "the x " + last_line_word_ + " of line " + std::to_string(before_line) +
+                                     " and the step");
     }
-    scan_.first_x = start ? std::optional<float>(static_cast<float>(start->value)) : std::nullopt;
-    scan_.last_x = last_x_ ? std::optional<float>(static_cast<float>(last_x_->value)) : std::nullopt;
+    scan_.first_x = start;
+    scan_.last_x = last_x_ ? std::optional<double>(last_x_->value) : std::nullopt;
     return true;
-  }
-
-  // Whether a word reads as a number at all (one beyond the reals included).
-  static bool number_of_any(std::string_view word) {
-    const fio::Runtime_Error_Kept kept;
-    double v = 0.0;
-    return text::trimmed_length(word) != 0 && fio::read_list(word, v) == 0;
-  }
-
-  int last_x_line() const {
-    for (std::size_t at = 0; at < lines_.size(); ++at)
-      if (const std::optional<Labelled_Line> l = labelled_line(without_comment(lines_[at])); l && l->label == "LASTX")
-        return line_of(at);
-    return first_line_;
   }
 
   std::span<const std::string> lines_;
   int first_line_;
   Jcp_Scan& scan_;
   Jcp_Reading reading_;
-  std::optional<Written_Number> first_x_, last_x_, delta_x_;
+  std::optional<Written_Number> first_x_, last_x_, delta_x_, x_factor_, y_factor_, first_y_;
+  double step_ = 0.0;
+  // The x of the last data line, as written and times XFACTOR, and the
+  // number (from 0) of its first point.
+  double last_line_x_ = 0.0;
+  std::string last_line_word_;
+  int last_line_first_ = 0;
+  std::optional<std::string> first_y_word_;
+  int first_y_line_ = 0;
 };
 
 }  // namespace
@@ -361,24 +468,26 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   Jcp_Scan scan;
   const Jcp_Reading r = Read_Jcp_Scan(lines, 1, scan);
   if (!r.read) return set_error(std::string(msg_jcp) + r.problem);
-  pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
-  pattern.constant_step = false;
-  pattern.title = scan.title;
-  if (scan.alpha1) at1(pattern.conversion, 1) = *scan.alpha1;
-  if (scan.alpha2) at1(pattern.conversion, 2) = *scan.alpha2;
-  if (scan.ratio) at1(pattern.conversion, 3) = *scan.ratio;
-  pattern.step = scan.step;
-  New_Powder_Pattern(pattern, scan.npoints);
+  Powder_Pattern_Type read = pattern;
+  read.t_sample = read.t_setting = read.spare = read.monitor = 0.0f;
+  read.constant_step = false;
+  read.title = scan.title;
+  if (scan.alpha1) at1(read.conversion, 1) = *scan.alpha1;
+  if (scan.alpha2) at1(read.conversion, 2) = *scan.alpha2;
+  if (scan.ratio) at1(read.conversion, 3) = *scan.ratio;
+  read.step = static_cast<float>(scan.step);
+  New_Powder_Pattern(read, scan.npoints);
   if (Err_Patterns) return;
   for (int i = 1; i <= scan.npoints; ++i) {
-    at1(pattern.x, i) = at1(scan.x, i);
-    at1(pattern.y, i) = at1(scan.y, i);
-    at1(pattern.sigma, i) = Count_Variance(at1(scan.y, i));
+    at1(read.x, i) = at1(scan.x, i);
+    at1(read.y, i) = at1(scan.y, i);
+    at1(read.sigma, i) = Count_Variance(at1(scan.y, i));
   }
   // A header that gives no range: that of the points.
-  pattern.x_min = scan.first_x.value_or(scan.x.front());
-  pattern.x_max = scan.last_x.value_or(scan.x.back());
-  detail::set_y_range(pattern);
+  read.x_min = static_cast<float>(scan.first_x.value_or(scan.x.front()));
+  read.x_max = static_cast<float>(scan.last_x.value_or(scan.x.back()));
+  detail::set_y_range(read);
+  pattern = std::move(read);
 }
 
 }  // namespace tlvr::powder_patterns

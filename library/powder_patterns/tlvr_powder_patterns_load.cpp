@@ -11,6 +11,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -197,10 +198,13 @@ void refuse_values_beyond_the_reals(const Powder_Pattern_Type& pattern, const st
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(pattern.npoints, 0)), pattern.x.size(),
                                   pattern.y.size(), pattern.sigma.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    const char* what = !std::isfinite(pattern.x[i])       ? "x"
-                       : !std::isfinite(pattern.y[i])     ? "the intensity"
-                       : !std::isfinite(pattern.sigma[i]) ? "the variance"
-                                                          : nullptr;
+    // A variance is the square of a deviation the reals hold.
+    const double variance = pattern.sigma[i];
+    const char* what = !fio::within_single_precision(pattern.x[i])   ? "x"
+                       : !fio::within_single_precision(pattern.y[i]) ? "the intensity"
+                       : !(std::isfinite(variance) && fio::within_single_precision(std::sqrt(std::fabs(variance))))
+                           ? "the variance"
+                           : nullptr;
     if (what) {
       set_error(" Error in Intensity file, " + which + "point " + std::to_string(i + 1) + ": " + what +
                 " is not a finite number");

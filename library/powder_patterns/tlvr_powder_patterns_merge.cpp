@@ -24,6 +24,8 @@ struct Source {
   const Powder_Pattern_Type* pattern;
   int n;  // points held
   std::vector<float> second;
+  // The points in single precision, as the patterns are merged.
+  std::vector<float> x, y;
 };
 
 }  // namespace
@@ -36,7 +38,10 @@ void Merge_Powder_Patterns(std::span<const Powder_Pattern_Type> patterns, int n,
 
   std::vector<Source> sources;
   for (int i = 1; i <= n; ++i)
-    if (active[zero_based(i)]) sources.push_back({&at1(patterns, i), detail::points_held(at1(patterns, i)), {}});
+    if (active[zero_based(i)]) {
+      const Powder_Pattern_Type& p = at1(patterns, i);
+      sources.push_back({&p, detail::points_held(p), {}, {p.x.begin(), p.x.end()}, {p.y.begin(), p.y.end()}});
+    }
   if (sources.empty()) return;
 
   float x_min = sources.front().pattern->x_min;
@@ -63,7 +68,7 @@ void Merge_Powder_Patterns(std::span<const Powder_Pattern_Type> patterns, int n,
   for (Source& s : sources) {
     if (s.n < 1) continue;
     s.second.assign(static_cast<std::size_t>(s.n), 0.0f);
-    math_general::second_derivative(s.pattern->x, s.pattern->y, s.n, s.second);
+    math_general::second_derivative(s.x, s.y, s.n, s.second);
   }
 
   const double span = static_cast<double>((x_max - x_min) / step);
@@ -82,11 +87,11 @@ void Merge_Powder_Patterns(std::span<const Powder_Pattern_Type> patterns, int n,
     float y = 0.0f, variance = 0.0f;
     for (const Source& s : sources) {
       const Powder_Pattern_Type& p = *s.pattern;
-      const int j = math_general::locate_r(p.x, s.n, xk);
+      const int j = math_general::locate_r(s.x, s.n, xk);
       if (j == 0) continue;
       ++used;
       float v = 0.0f;
-      math_general::splint(p.x, p.y, s.second, s.n, xk, v);
+      math_general::splint(s.x, s.y, s.second, s.n, xk, v);
       const float factor = p.y_max != 0.0f ? scale_to / p.y_max : 1.0f;
       y += factor * v;
       if (zero_based(j) < p.sigma.size()) variance += at1(p.sigma, j);

@@ -150,7 +150,7 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   // ends before the last point.
   const int announced = pattern.npoints;
   int n = 0;
-  std::array<float, 2> point{};
+  std::array<double, 2> point{};  // as written, in double precision
   Scan_Point_Order order;
   while (n < announced) {
     if (detail::read_line(unit, line, csv_line_width) != 0) {
@@ -166,7 +166,7 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
                 std::to_string(fio::record_number(unit)) + ": \"" + Point_Line_Shown(line) + "\" (" + why + ")");
     };
     if (r.kind != Point_Line::point) return refuse_point(Point_Line_Problem(r, 2));
-    if (!order.add(point[0])) return refuse_point(order.problem());
+    if (!order.add(static_cast<float>(point[0]))) return refuse_point(order.problem());
     ++n;
     at1(pattern.x, n) = point[0];
     at1(pattern.y, n) = point[1];
@@ -185,8 +185,8 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   if (!range_given && n > 0) {
     pattern.x_min = pattern.x_max = at1(pattern.x, 1);
     for (int i = 2; i <= n; ++i) {
-      pattern.x_min = std::min(pattern.x_min, at1(pattern.x, i));
-      pattern.x_max = std::max(pattern.x_max, at1(pattern.x, i));
+      pattern.x_min = std::min(pattern.x_min, static_cast<float>(at1(pattern.x, i)));
+      pattern.x_max = std::max(pattern.x_max, static_cast<float>(at1(pattern.x, i)));
     }
   }
   count_variances(pattern);

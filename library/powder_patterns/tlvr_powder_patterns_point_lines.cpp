@@ -3,13 +3,15 @@
 #include <array>
 #include <cctype>  // isdigit
 #include <charconv>  // from_chars
-#include <cmath>   // isfinite, pow
+#include <algorithm>  // max
+#include <cmath>   // isfinite, pow, floor, log10, fabs
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_powder_patterns.h"
 
 namespace tlvr::powder_patterns {
@@ -47,9 +49,17 @@ bool next_value(std::string_view line, std::size_t& at, bool& after_comma, std::
 // A value of the line read as a real: a plain number, or nothing when it
 // does not read (a repeat count or a slash of list-directed input is no
 // number of a point line).
-bool read_value(std::string_view word, float& value) {
+template <class T>
+bool read_value(std::string_view word, T& value) {
   if (word.empty() || word.find_first_of("*/") != std::string_view::npos) return false;
   return fio::read_list(word, value) == 0;
+}
+
+// A value of a point: a finite number within the single-precision reals,
+// in whichever precision it is held.
+template <class T>
+bool point_value(T value) {
+  return fio::within_single_precision(value);
 }
 
 bool passed_line(std::string_view line) {
@@ -63,26 +73,49 @@ bool comment_word(std::string_view word) { return !word.empty() && (word.front()
 
 // The values of the line read into `values`; `at` and `after_comma` are
 // left after the last of them.
-Point_Line_Reading read_values(std::string_view line, std::span<float> values, std::size_t& at, bool& after_comma) {
+template <class T>
+Point_Line_Reading read_values(std::string_view line, std::span<T> values, std::size_t& at, bool& after_comma) {
   int found = 0;
-  for (float& v : values) {
+  for (T& v : values) {
     std::string_view word;
     if (!next_value(line, at, after_comma, word)) return {Point_Line::cut_short, found};
     ++found;
     if (!read_value(word, v)) return {Point_Line::unreadable, found};
-    if (!std::isfinite(v)) return {Point_Line::not_finite, found};
+    if (!point_value(v)) return {Point_Line::not_finite, found};
   }
   return {Point_Line::point, found};
 }
 
-}  // namespace
-
-Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values) {
+template <class T>
+Point_Line_Reading read_point_line(std::string_view line, std::span<T> values) {
   const fio::Runtime_Error_Kept kept;
   if (passed_line(line)) return {Point_Line::passed, 0};
   std::size_t at = 0;
   bool after_comma = true;  // the line's start counts as a comma
   return read_values(line, values, at, after_comma);
+}
+
+template <class T>
+Point_Line_Reading read_layout_line(std::string_view line, std::span<T> values) {
+  const fio::Runtime_Error_Kept kept;
+  if (passed_line(line)) return {Point_Line::passed, 0};
+  std::size_t at = 0;
+  bool after_comma = true;
+  const Point_Line_Reading r = read_values(line, values, at, after_comma);
+  if (r.kind != Point_Line::point) return r;
+  std::string_view word;
+  if (next_value(line, at, after_comma, word) && !comment_word(word))
+    return {Point_Line::too_many, Point_Line_Values(line)};
+  return r;
+}
+
+}  // namespace
+
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values) {
+  return read_point_line(line, values);
+}
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<double> values) {
+  return read_point_line(line, values);
 }
 
 int Point_Line_Values(std::string_view line) {
@@ -105,8 +138,8 @@ void Column_Layout::add(std::string_view line) {
   std::string_view word;
   while (next_value(line, at, after_comma, word) && !comment_word(word)) {
     ++values;
-    float v = 0.0f;
-    if (!read_value(word, v) || !std::isfinite(v)) readable = false;
+    double v = 0.0;
+    if (!read_value(word, v) || !point_value(v)) readable = false;
   }
   add_values(values, readable);
 }
@@ -130,16 +163,10 @@ int Column_Layout::values() const {
 }
 
 Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> values) {
-  const fio::Runtime_Error_Kept kept;
-  if (passed_line(line)) return {Point_Line::passed, 0};
-  std::size_t at = 0;
-  bool after_comma = true;
-  const Point_Line_Reading r = read_values(line, values, at, after_comma);
-  if (r.kind != Point_Line::point) return r;
-  std::string_view word;
-  if (next_value(line, at, after_comma, word) && !comment_word(word))
-    return {Point_Line::too_many, Point_Line_Values(line)};
-  return r;
+  return read_layout_line(line, values);
+}
+Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<double> values) {
+  return read_layout_line(line, values);
 }
 
 std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed) {
@@ -202,6 +229,50 @@ std::string Point_Line_Shown(std::string_view line) {
   std::string shown(text::stripped(line));
   if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
   return shown;
+}
+
+namespace {
+
+// The decimals of the shortest text of a value: 2 for 10.05, 5 for 1e-05,
+// -3 for 1e+03 (a value of no decimals counts its trailing zeros).
+int shortest_decimals(double value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
+  const std::string_view t(text.data(), static_cast<std::size_t>(end - text.data()));
+  const std::size_t e = t.find('e');
+  const std::size_t point = t.find('.');
+  const int fraction = point == std::string_view::npos || point > e ? 0 : static_cast<int>(e - point - 1);
+  int exponent = 0;
+  std::from_chars(t.data() + e + 1 + (t[e + 1] == '+' ? 1 : 0), t.data() + t.size(), exponent);
+  return fraction - exponent;
+}
+
+// The value rounded to `decimals` decimals when it holds at most 15
+// significant digits there; the value itself otherwise.
+double rounded_to_decimals(double value, int decimals) {
+  if (!std::isfinite(value) || value == 0.0) return value;
+  const int leading = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+  if (leading + decimals > 15 || decimals > 40) return value;
+  std::array<char, 96> text{};
+  const auto end = decimals >= 0
+                       ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals).ptr
+                       : std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
+                                       std::max(leading + decimals - 1, 0)).ptr;
+  double rounded = value;
+  std::from_chars(text.data(), end, rounded);
+  return rounded;
+}
+
+}  // namespace
+
+double Grid_X(double start, double step, long long i) {
+  const double x = start + static_cast<double>(i) * step;
+  return rounded_to_decimals(x, std::max(shortest_decimals(start), shortest_decimals(step)));
+}
+
+double Scaled_Value(double value, double factor) {
+  if (factor == 1.0) return value;
+  return rounded_to_decimals(value * factor, shortest_decimals(value) + shortest_decimals(factor));
 }
 
 double Half_Last_Digit(std::string_view word) {

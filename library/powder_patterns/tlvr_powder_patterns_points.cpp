@@ -132,8 +132,9 @@ float Peak_FWHM_Estimate(const Powder_Pattern_Type& pattern, float position, flo
   Init_Err_Patterns();
   const float h = background + 0.5f * (peak_height - background);
   const int npts = detail::points_held(pattern);
-  const auto& x = pattern.x;
-  const auto& y = pattern.y;
+  // The points in single precision, as the width is estimated.
+  const std::vector<float> x(pattern.x.begin(), pattern.x.end());
+  const std::vector<float> y(pattern.y.begin(), pattern.y.end());
   const int j = math_general::locate_r(x, npts, position);
   if (j < 1 || j > npts) {
     set_error("The index for X(i1) <= x < X(i1+1) was zero!");

@@ -13,6 +13,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
 #include "tlvr_string_utilities.h"
@@ -54,8 +55,8 @@ void New_Powder_Pattern(Powder_Pattern_Type& pattern, std::optional<int> npoints
   // All arrays are made before any is replaced, so that running out of
   // memory leaves the record as it was.
   try {
-    std::vector<float> y(size, 0.0f), calc(size, 0.0f), background(size, 0.0f), x(size, 0.0f);
-    std::vector<double> sigma(size, 0.0);
+    std::vector<float> calc(size, 0.0f), background(size, 0.0f);
+    std::vector<double> x(size, 0.0), y(size, 0.0), sigma(size, 0.0);
     std::vector<int> status(size, 1), merged_count(size, 0);
     pattern.y.swap(y);
     pattern.calc.swap(calc);
@@ -138,7 +139,10 @@ int truncated_count(double value) { return held_in_int(std::trunc(value)); }
 float grid_x(float x_min, float step, int i) { return x_min + static_cast<float>(i - 1) * step; }
 
 void fill_grid_x(Powder_Pattern_Type& pattern) {
-  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.x, i) = grid_x(pattern.x_min, pattern.step, i);
+  // The start and the step as the header wrote them, the x of each point
+  // their decimal result.
+  const double start = fortran_io::written_value(pattern.x_min), step = fortran_io::written_value(pattern.step);
+  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.x, i) = Grid_X(start, step, i - 1);
 }
 
 int points_held(const Powder_Pattern_Type& pattern) {

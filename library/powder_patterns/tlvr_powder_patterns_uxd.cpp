@@ -13,6 +13,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -100,16 +101,16 @@ char separator_of(std::string_view line) {
 
 // A value of a line read as a number: 0, 1 it does not read, 2 it is no
 // finite number (1e39 is beyond the reals).
-int read_value(std::string_view word, float& value) {
+int read_value(std::string_view word, double& value) {
   if (word.empty() || word.find_first_of("*/") != std::string_view::npos || fio::read_list(word, value) != 0) return 1;
-  return std::isfinite(value) ? 0 : 2;
+  return fio::within_single_precision(value) ? 0 : 2;
 }
 
 // A line of text among the counts: its first value does not begin as a
 // number does and does not read as one.
 bool text_line(std::string_view line, char separator) {
   const std::vector<std::string_view> values = line_values(line, separator);
-  float v = 0.0f;
+  double v = 0.0;
   return !values.empty() && !Begins_As_Number(values.front()) && read_value(values.front(), v) == 1;
 }
 
@@ -184,7 +185,7 @@ class Scan_Reader {
     Column_Layout layout;
     for (std::size_t j = 0; j < data.size(); ++j) {
       const std::vector<std::string_view> values = line_values(lines_[data[j]], separator);
-      float v = 0.0f;
+      double v = 0.0;
       layout.add_values(static_cast<int>(values.size()),
                         std::all_of(values.begin(), values.end(), [&](std::string_view w) { return read_value(w, v) == 0; }));
     }
@@ -197,7 +198,7 @@ class Scan_Reader {
       const std::vector<std::string_view> values = line_values(line, separator);
       const auto held = static_cast<int>(values.size());
       if (text_line(line, separator)) return damaged(number, "holds text among the counts", line);
-      std::vector<float> v(values.size());
+      std::vector<double> v(values.size());
       for (std::size_t k = 0; k < values.size(); ++k) {
         const int status = read_value(values[k], v[k]);
         if (status == 1) return damaged(number, values[k].empty() ? "holds an empty value" : "does not read", line);
@@ -295,10 +296,10 @@ class Scan_Reader {
       for (const Number_Keyword& k : number_keywords) {
         if (!line.starts_with(k.word)) continue;
         if (value.empty()) return true;
-        float v = 0.0f;
+        double v = 0.0;
         const int status = read_value(value, v);
         if (status != 0) return refuse(k.word, status == 1 ? Uxd_Problem::unreadable_value : Uxd_Problem::not_finite_value);
-        scan.*k.field = v;
+        scan.*k.field = static_cast<float>(v);
         return true;
       }
     }
@@ -336,9 +337,9 @@ Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, b
   return reading;
 }
 
-float Count_Variance(float y) {
-  const float v = std::fabs(y);
-  return v <= 1.0e-10f ? 1.0f : v;
+double Count_Variance(double y) {
+  const double v = std::fabs(y);
+  return v <= 1.0e-10 ? 1.0 : v;
 }
 
 void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
@@ -388,7 +389,7 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
   pattern.x_max = detail::grid_x(pattern.x_min, pattern.step, n);
   const float time = scan.step_time.value_or(0.0f) > 0.0f ? *scan.step_time : 1.0f;
   for (int i = 1; i <= n; ++i) {
-    const float y = at1(scan.counts, i);
+    const double y = at1(scan.counts, i);
     at1(pattern.y, i) = y;
     // Counts per second: the variance of the count y t over t squared.
     at1(pattern.sigma, i) = scan.per_second ? Count_Variance(y * time) / (time * time) : Count_Variance(y);

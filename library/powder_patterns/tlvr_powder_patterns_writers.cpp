@@ -10,6 +10,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -69,7 +70,7 @@ void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pat
   // An intensity that is no number would be written as a count it is not:
   // nothing is written.
   for (int i = 1; i <= pattern.npoints; ++i) {
-    if (!std::isfinite(at1(pattern.y, i))) {
+    if (!fio::within_single_precision(at1(pattern.y, i))) {
       detail::set_not_finite_error(name, i);
       return;
     }
@@ -114,7 +115,7 @@ void Save_Pattern_Instrument(std::string_view filename, const Powder_Pattern_Typ
             fio::write_formatted(unit, "(I6,1X,2F10.3,I5,2F18.1)", pattern.npoints, pattern.t_sample,
                                  pattern.t_setting, flag, pattern.norm_monitor, pattern.monitor) == 0 &&
             fio::write_formatted(unit, "(3F12.5)", pattern.x_min, pattern.step, pattern.x_max) == 0 &&
-            write_lines<float>(unit, "(8F14.2)", std::span<const float>(pattern.y.data(), n), 8);
+            write_lines<double>(unit, "(8F14.2)", std::span<const double>(pattern.y.data(), n), 8);
   if (flag == 1 && written) {
     std::vector<float> deviations(n);
     for (std::size_t i = 0; i < n; ++i) deviations[i] = std::sqrt(pattern.sigma[i]);

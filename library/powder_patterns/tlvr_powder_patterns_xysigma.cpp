@@ -9,6 +9,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_math_general.h"  // spline, splint
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
@@ -253,7 +254,8 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     data.push_back(std::move(record));
   Column_Layout layout;
   for (const std::string& record : data) layout.add(record);
-  std::vector<float> values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
+  // Each value in double precision with the digits it is written with.
+  std::vector<double> values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0);
 
   // The deviations as every program takes them: one above zero as written,
   // one of 0 said and taken as that of a count, one below zero refused; a
@@ -261,7 +263,7 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
   const bool deviations = values.size() > 2;
   long long zero_sigma_line = 0, zero_sigmas = 0;
   int n = 0;
-  float step_total = 0.0f;
+  double step_total = 0.0;
   for (std::size_t l = 0; l < data.size(); ++l) {
     line = data[l];
     const long long number = header_lines + static_cast<long long>(l) + 1;
@@ -289,28 +291,31 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
       data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
       return;
     }
-    const float x = values[0], y = values[1];
-    const float deviation = deviations ? values[2] : 0.0f;
-    const float calc = values.size() > 3 ? values[3] : 0.0f;
-    if (deviation < 0.0f) {
+    const double x = values[0], y = values[1];
+    const double deviation = deviations ? values[2] : 0.0;
+    const double calc = values.size() > 3 ? values[3] : 0.0;
+    if (deviation < 0.0) {
       data_line_error(" Error in Intensity file, a standard deviation below zero", number, line);
       return;
     }
     // A value beyond the reals (1e39 reads as infinite) is no point.
-    const float scaled_deviation = inter.y_factor * deviation;
-    if (!std::isfinite(inter.x_factor * x) || !std::isfinite(inter.y_factor * y) ||
-        !std::isfinite(inter.y_factor * calc) || !std::isfinite(scaled_deviation)) {
+    // The internal multipliers as written (1.0 of a file of no INTER line).
+    const double x_factor = fio::written_value(inter.x_factor), y_factor = fio::written_value(inter.y_factor);
+    const double scaled_x = Scaled_Value(x, x_factor), scaled_y = Scaled_Value(y, y_factor);
+    const double scaled_deviation = Scaled_Value(deviation, y_factor);
+    if (!fio::within_single_precision(scaled_x) || !fio::within_single_precision(scaled_y) ||
+        !fio::within_single_precision(y_factor * calc) || !fio::within_single_precision(scaled_deviation)) {
       data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
       return;
     }
     // The square of any finite deviation is a number in double precision,
     // and gives the deviation back exactly.
-    const double variance = static_cast<double>(scaled_deviation) * scaled_deviation;
+    const double variance = scaled_deviation * scaled_deviation;
     ++n;
-    at1(pattern.x, n) = inter.x_factor * x;
-    at1(pattern.y, n) = inter.y_factor * y;
-    at1(pattern.calc, n) = inter.y_factor * calc;
-    if (deviations && deviation > 0.0f) {
+    at1(pattern.x, n) = scaled_x;
+    at1(pattern.y, n) = scaled_y;
+    at1(pattern.calc, n) = static_cast<float>(y_factor * calc);
+    if (deviations && deviation > 0.0) {
       at1(pattern.sigma, n) = variance;
     } else {
       at1(pattern.sigma, n) = Count_Variance(at1(pattern.y, n));
@@ -330,7 +335,7 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     if (!regrid(pattern, n, lines, inter.step_in)) return;
   } else {
     pattern.npoints = n;
-    pattern.step = n > 1 ? step_total / static_cast<float>(n - 1) : 0.0f;
+    pattern.step = n > 1 ? static_cast<float>(step_total / (n - 1)) : 0.0f;
   }
   detail::set_y_range(pattern);
 }
@@ -351,8 +356,9 @@ std::string header_text(std::string_view format, const Args&... items) {
 // A point: x, y and the deviation in 3F14.5 where that reads back as the
 // value itself, else each in the shortest form that does (an exponent form
 // for a count sum too wide for the field, every digit of a deviation below
-// the field's decimals), with a blank before it.
-std::string point_text(float x, float y, float deviation) {
+// the field's decimals, up to seventeen significant digits), with a blank
+// before it.
+std::string point_text(double x, double y, double deviation) {
   int unwritten = -1;
   return fio::fmt_free_read("(3F14.5)", fio::Free_Read_Numbers::exact, unwritten, x, y, deviation);
 }
@@ -410,8 +416,8 @@ void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& 
   // written as a text no reader takes: nothing is written.
   for (int i = 1; i <= pattern.npoints; ++i) {
     const std::size_t k = zero_based(i);
-    if (kept(k) && !(std::isfinite(pattern.x[k]) && std::isfinite(pattern.y[k]) &&
-                     std::isfinite(std::sqrt(pattern.sigma[k])))) {
+    if (kept(k) && !(fio::within_single_precision(pattern.x[k]) && fio::within_single_precision(pattern.y[k]) &&
+                     fio::within_single_precision(std::sqrt(pattern.sigma[k])))) {
       detail::set_not_finite_error(name, i);
       return;
     }

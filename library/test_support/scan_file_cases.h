@@ -34,6 +34,34 @@ inline float count_sigma(float y) {
   return s <= 1.0e-5f ? 1.0f : s;
 }
 
+// The points of a column file of x, y and sigma written at seventeen
+// significant digits over every magnitude from 1e-30 to 1e30 (y of either
+// sign; the sigmas 16777217, 123456789.123, 1e20 and 1e30 and the root of
+// 75 among them), x from 10 by 0.25, each as it is to be kept; and the file.
+struct Written_Point {
+  std::string x, y, sigma;
+};
+inline const std::vector<Written_Point>& seventeen_digit_points() {
+  static const std::vector<Written_Point> points = {
+      {"10", "1.2345678901234567e-30", "1.0000000000000001e-30"},
+      {"10.25", "-9.8765432109876543e-21", "3.3000000000000002e-21"},
+      {"10.5", "16777217", "16777217"},
+      {"10.75", "123456789.123", "123456789.123"},
+      {"11", "8.6602540378443865", "8.6602540378443865"},
+      {"11.25", "1e20", "1e20"},
+      {"11.5", "-4.4444444444444446e+25", "2.7182818284590451e+15"},
+      {"11.75", "1e30", "1e30"},
+      {"12", "0.10000000000000001", "0.30000000000000004"},
+      {"12.25", "271828.18284590452", "0.0001"},
+  };
+  return points;
+}
+inline std::string seventeen_digit_file() {
+  std::string text;
+  for (const Written_Point& p : seventeen_digit_points()) text += p.x + " " + p.y + " " + p.sigma + "\n";
+  return text;
+}
+
 // ------------------------------------------------------------------ UXD
 
 // Every UXD scan of the table: 12 points from 10 degrees in steps of 0.5,

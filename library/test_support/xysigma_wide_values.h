@@ -39,7 +39,7 @@ inline tlvr::powder_patterns::Powder_Pattern_Type pattern(const std::vector<Poin
   for (std::size_t k = 0; k < list.size(); ++k) {
     p.x[k] = list[k].x;
     p.y[k] = list[k].y;
-    p.sigma[k] = list[k].deviation * list[k].deviation;
+    p.sigma[k] = static_cast<double>(list[k].deviation) * list[k].deviation;
   }
   return p;
 }

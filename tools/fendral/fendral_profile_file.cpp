@@ -112,7 +112,7 @@ void Calc_Average_Cell(const pp::Powder_Pattern_Type& pattern, int unit) {
   };
   // 1. The largest intensity.
   float ymax = 0.0f;
-  for (int i = 1; i <= npts; ++i) ymax = std::max({ymax, tlvr::at1(pattern.y, i), calc(i)});
+  for (int i = 1; i <= npts; ++i) ymax = std::max({ymax, static_cast<float>(tlvr::at1(pattern.y, i)), calc(i)});
   // 2. The average cell; 3. the Bragg positions.
   bool have_cell = m.aver_cell_given;
   if (m.calc_aver_cell && average_cell(m)) have_cell = true;

@@ -224,7 +224,7 @@ void Write_Detector_Image(const std::vector<nd::Powder_Scan_Type>& numors, int n
   pattern.t_setting = first.conditions[0];
   pattern.t_sample = first.conditions[2];
   pattern.conversion[0] = first.wavelength;
-  pattern.x = x;
+  pattern.x.assign(x.begin(), x.end());
   pattern.merged_count.assign(static_cast<std::size_t>(npoints), 0);
 
   const int half = std::clamp(nint(0.64f * cell_percent.value_or(100.0f)), 1, 64);

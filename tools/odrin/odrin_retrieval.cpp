@@ -474,7 +474,7 @@ Output write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patt
 
   both(" => Writing file: " + name);
   if (fio::is_unit_open(list_unit)) fio::write_record(list_unit, name);
-  for (float& x : pattern.x) x += s.zero_shift;
+  for (double& x : pattern.x) x += s.zero_shift;
   pp::Init_Err_Patterns();
   if (!s.format_given || s.format == 1) {
     pp::Save_Pattern_XYSigma(name, pattern, s.excluded_cells);

@@ -274,7 +274,8 @@ void Calc_Pattern_Profile(const Powder_Pattern_Job& j, const Hkl_List_Type& list
   pat.conversion = {j.lambda, j.lambda, 0.0f, 0.0f, 0.0f};
   for (int i = 0; i < npts; ++i) pat.x[static_cast<std::size_t>(i)] = j.thmin + static_cast<float>(i) * j.step;
 
-  const std::span<const float> x(pat.x.data(), static_cast<std::size_t>(npts));
+  // The profile is computed in single precision.
+  const std::vector<float> x(pat.x.begin(), pat.x.begin() + npts);
   for (int r = 0; r < list.Num_Refs && r < static_cast<int>(list.Ref.size()); ++r) {
     const auto& ref = list.Ref[static_cast<std::size_t>(r)];
     const Reflection_Widths w = widths_of(j, ref.Stl);

@@ -41,7 +41,9 @@ void plot_set(const std::vector<float>& x, const std::vector<float>& y, int mark
   gk::IGrLineType(gk::SolidLine);
 }
 
-std::vector<float> first_n(const std::vector<float>& values, int n) {
+// The first n values, in single precision as they are drawn.
+template <class T>
+std::vector<float> first_n(const std::vector<T>& values, int n) {
   const auto count = static_cast<std::size_t>(std::max(0, std::min<int>(n, static_cast<int>(values.size()))));
   return {values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)};
 }

@@ -146,7 +146,7 @@ void Prepare_MultiFile_Grid(float xmin, float xmax, int first, int last, bool& e
       }
   }
   // The columns: the first profile's points strictly inside the x window.
-  static const std::vector<float> no_points;
+  static const std::vector<double> no_points;
   const auto& first_x = nperfiles >= 1 ? Profile_Pattern(1).x : no_points;
   const int n = nperfiles >= 1 ? std::min<int>(Profile_Pattern(1).npoints, static_cast<int>(first_x.size())) : 0;
   int i1 = 0, i2 = 0;

@@ -71,7 +71,8 @@ void read_out(float x, float y) {
   }
   const auto& p = Profile_Pattern(1);
   const int n = std::min(p.npoints, static_cast<int>(p.x.size()));
-  const std::string point = n >= 1 ? fio::fmt("(I6)", mg::locate_r(p.x, n, x)) : std::string();
+  const std::vector<float> xs(p.x.begin(), p.x.begin() + std::max(n, 0));
+  const std::string point = n >= 1 ? fio::fmt("(I6)", mg::locate_r(xs, n, x)) : std::string();
   gk::WindowOutStatusBar(2, " N= " + std::string(trimmed(point)));
   gk::WindowOutStatusBar(3, " X= " + std::string(trimmed(fio::fmt("(F12.4)", x))));
   gk::WindowOutStatusBar(4, " Y= " + std::string(trimmed(fio::fmt("(F12.1)", y))));
@@ -153,7 +154,8 @@ void Search_Pointed_Pattern(float x, float y, int& pattern) {
     const auto& p = Profile_Pattern(i);
     const int n = std::min(p.npoints, static_cast<int>(std::min(p.x.size(), p.y.size())));
     if (n < 1 || x < p.x_min || x > p.x_max) continue;
-    const int j = mg::locate_r(p.x, n, x);
+    const std::vector<float> xs(p.x.begin(), p.x.begin() + n);
+    const int j = mg::locate_r(xs, n, x);
     if (j < 1) continue;
     const float distance = std::fabs(p.y[static_cast<std::size_t>(j - 1)] - y);
     if (distance < nearest) {

@@ -77,7 +77,9 @@ void to_plot_units(float gx, float gy, float& x, float& y) {
   y = l.ymin + (gy - frame_lower()) / (frame_upper() - frame_lower()) * (l.ymax - l.ymin);
 }
 
-std::vector<float> first_n(const std::vector<float>& v, int n) {
+// The first n values, in single precision as they are drawn.
+template <class T>
+std::vector<float> first_n(const std::vector<T>& v, int n) {
   const auto count = static_cast<std::size_t>(std::clamp<long long>(n, 0, static_cast<long long>(v.size())));
   return {v.begin(), v.begin() + static_cast<std::ptrdiff_t>(count)};
 }

@@ -12,6 +12,7 @@
 #include "profile_list.h"
 #include "vantor2006_operations.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_gui_kit.h"
 
 namespace vantor2006 {
@@ -19,6 +20,7 @@ namespace vantor2006 {
 namespace {
 
 namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
 using tlvr::text::trimmed;
 
 bool locked(int slot) {
@@ -43,8 +45,8 @@ void y_limits(Powder_Pattern_Type& p) {
   p.y_min = std::numeric_limits<float>::max();
   p.y_max = -std::numeric_limits<float>::max();
   for (int i = 0; i < n; ++i) {
-    p.y_min = std::min(p.y_min, p.y[static_cast<std::size_t>(i)]);
-    p.y_max = std::max(p.y_max, p.y[static_cast<std::size_t>(i)]);
+    p.y_min = std::min(p.y_min, static_cast<float>(p.y[static_cast<std::size_t>(i)]));
+    p.y_max = std::max(p.y_max, static_cast<float>(p.y[static_cast<std::size_t>(i)]));
   }
 }
 
@@ -53,8 +55,8 @@ void x_limits(Powder_Pattern_Type& p) {
   p.x_min = std::numeric_limits<float>::max();
   p.x_max = -std::numeric_limits<float>::max();
   for (int i = 0; i < n; ++i) {
-    p.x_min = std::min(p.x_min, p.x[static_cast<std::size_t>(i)]);
-    p.x_max = std::max(p.x_max, p.x[static_cast<std::size_t>(i)]);
+    p.x_min = std::min(p.x_min, static_cast<float>(p.x[static_cast<std::size_t>(i)]));
+    p.x_max = std::max(p.x_max, static_cast<float>(p.x[static_cast<std::size_t>(i)]));
   }
 }
 
@@ -200,9 +202,11 @@ void scaling(bool x_axis, bool& manual, std::vector<int>& selection, bool& error
 void Offset_Profile(int slot, float dx, float dy) {
   auto& p = Profile_Pattern(slot);
   const int n = points(p);
+  // The offsets as typed, applied to the points in double precision.
+  const double x_offset = fio::written_value(dx), y_offset = fio::written_value(dy);
   for (int i = 0; i < n; ++i) {
-    p.x[static_cast<std::size_t>(i)] += dx;
-    p.y[static_cast<std::size_t>(i)] += dy;
+    p.x[static_cast<std::size_t>(i)] += x_offset;
+    p.y[static_cast<std::size_t>(i)] += y_offset;
   }
   p.x_min += dx;
   p.x_max += dx;
@@ -217,7 +221,9 @@ void Offset_Profile(int slot, float dx, float dy) {
 
 void Scale_Profile_X(int slot, float t, float o) {
   auto& p = Profile_Pattern(slot);
-  for (int i = 0; i < points(p); ++i) p.x[static_cast<std::size_t>(i)] = p.x[static_cast<std::size_t>(i)] * t + o;
+  const double factor = fio::written_value(t), offset = fio::written_value(o);
+  for (int i = 0; i < points(p); ++i)
+    p.x[static_cast<std::size_t>(i)] = p.x[static_cast<std::size_t>(i)] * factor + offset;
   p.x_min = p.x_min * t + o;
   p.x_max = p.x_max * t + o;
   auto& r = Profile_Record(slot);
@@ -231,7 +237,9 @@ void Scale_Profile_X(int slot, float t, float o) {
 
 void Scale_Profile_Y(int slot, float t, float o) {
   auto& p = Profile_Pattern(slot);
-  for (int i = 0; i < points(p); ++i) p.y[static_cast<std::size_t>(i)] = p.y[static_cast<std::size_t>(i)] * t + o;
+  const double factor = fio::written_value(t), offset = fio::written_value(o);
+  for (int i = 0; i < points(p); ++i)
+    p.y[static_cast<std::size_t>(i)] = p.y[static_cast<std::size_t>(i)] * factor + offset;
   p.y_min = p.y_min * t + o;
   p.y_max = p.y_max * t + o;
 }

@@ -181,7 +181,7 @@ void Sum_Average_Profiles(int mode, int& status, std::string& message) {
     result.title = "Summation of profiles";
     record.file_name = "<summation>";
   } else {
-    for (float& v : result.y) v = static_cast<float>(v / n);
+    for (double& v : result.y) v /= n;
     record.kind = "AVER";
     result.title = "Average of profiles";
     record.file_name = "<Average>";
@@ -237,7 +237,7 @@ void Difference_Profiles(int& status, std::string& message) {
   }
   const std::string title = "Difference of profiles: " + std::string(trimmed(Profile_Record(a).file_name)) + " - " +
                             std::string(trimmed(Profile_Record(b).file_name));
-  const std::vector<float> subtrahend = Profile_Pattern(b).y;  // b may be a
+  const std::vector<double> subtrahend = Profile_Pattern(b).y;  // b may be a
   // The variances of a difference add.
   std::vector<double> variance(pa.y.size());
   for (std::size_t i = 0; i < variance.size(); ++i) variance[i] = variance_of(pa, i) + variance_of(pb, i);

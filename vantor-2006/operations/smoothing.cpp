@@ -159,7 +159,12 @@ void five_point(Powder_Pattern_Type& p) {
   std::copy(v.begin(), v.end(), p.y.begin());
 }
 
-void fourier(Powder_Pattern_Type& p, float pts) { Fourier_Smooth(p.y, points_of(p), pts); }
+void fourier(Powder_Pattern_Type& p, float pts) {
+  // The filter works in single precision.
+  std::vector<float> v(p.y.begin(), p.y.begin() + points_of(p));
+  Fourier_Smooth(v, points_of(p), pts);
+  std::copy(v.begin(), v.end(), p.y.begin());
+}
 
 // Raw over smoothed for every point of the first profile (1.0 where the
 // smoothed value is 0 or below), no shifts.

@@ -79,12 +79,12 @@ void update_ranges(Powder_Pattern_Type& p) {
   const auto n = static_cast<std::size_t>(std::max(0, p.npoints));
   float xmin = big, xmax = -big, ymin = big, ymax = -big;
   for (std::size_t i = 0; i < n && i < p.x.size(); ++i) {
-    xmin = std::min(xmin, p.x[i]);
-    xmax = std::max(xmax, p.x[i]);
+    xmin = std::min(xmin, static_cast<float>(p.x[i]));
+    xmax = std::max(xmax, static_cast<float>(p.x[i]));
   }
   for (std::size_t i = 0; i < n && i < p.y.size(); ++i) {
-    ymin = std::min(ymin, p.y[i]);
-    ymax = std::max(ymax, p.y[i]);
+    ymin = std::min(ymin, static_cast<float>(p.y[i]));
+    ymax = std::max(ymax, static_cast<float>(p.y[i]));
   }
   p.x_min = xmin;
   p.x_max = xmax;

@@ -330,7 +330,8 @@ void HKLGen_Generate(bool& error, std::string& message) {
     g.position = static_cast<float>(position_in_xspace(Plot_State.PresentXspace, r.Stl, lambda, t1, t2));
     // The first profile's intensity at the position; its end points beyond it.
     if (npoints >= 1) {
-      const int j = tlvr::math_general::locate_r(p.x, npoints, g.position);
+      const std::vector<float> xs(p.x.begin(), p.x.begin() + npoints);
+      const int j = tlvr::math_general::locate_r(xs, npoints, g.position);
       g.intensity = p.y[static_cast<std::size_t>(std::clamp(j, 1, npoints) - 1)];
     }
   }

@@ -45,9 +45,10 @@ struct One_Based {
 };
 
 // Value i (from 1) of an array the pattern may lack: 0 when absent.
-float value_or_zero(const std::vector<float>& a, int i) {
+template <class T>
+float value_or_zero(const std::vector<T>& a, int i) {
   const auto k = static_cast<std::size_t>(i - 1);
-  return k < a.size() ? a[k] : 0.0f;
+  return k < a.size() ? static_cast<float>(a[k]) : 0.0f;
 }
 
 constexpr const char* too_few_background =
@@ -456,7 +457,8 @@ Fit_Range_End range_end(float x) {
   Fit_Range_End end;
   end.x = x;
   if (n >= 1) {
-    const int j = std::clamp(mg::locate_r(p.x, n, x), 1, n);
+    const std::vector<float> xs(p.x.begin(), p.x.begin() + n);
+    const int j = std::clamp(mg::locate_r(xs, n, x), 1, n);
     end.y = p.y[static_cast<std::size_t>(j - 1)];
   }
   end.set = true;

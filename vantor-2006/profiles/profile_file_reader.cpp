@@ -266,8 +266,9 @@ void set_intensity_range(Powder_Pattern_Type& pattern, const Profile_Type& profi
   float ymax = 0.0f;
   float ymin = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < pattern.x.size(); ++i) {
-    ymin = std::min({ymin, pattern.y[i], pattern.calc[i]});
-    if (!in_excluded_region(profile, pattern.x[i])) ymax = std::max({ymax, pattern.y[i], pattern.calc[i]});
+    const float y = static_cast<float>(pattern.y[i]);
+    ymin = std::min({ymin, y, pattern.calc[i]});
+    if (!in_excluded_region(profile, static_cast<float>(pattern.x[i]))) ymax = std::max({ymax, y, pattern.calc[i]});
   }
   pattern.y_max = ymax;
   pattern.y_min = pattern.x.empty() ? 0.0f : ymin;
@@ -282,8 +283,8 @@ void set_full_ranges(Powder_Pattern_Type& pattern) {
   const auto [cmin, cmax] = std::minmax_element(pattern.calc.begin(), pattern.calc.end());
   pattern.x_min = *xmin;
   pattern.x_max = *xmax;
-  pattern.y_max = std::max(*ymax, *cmax);
-  pattern.y_min = std::min(*ymin, *cmin);
+  pattern.y_max = std::max(static_cast<float>(*ymax), *cmax);
+  pattern.y_min = std::min(static_cast<float>(*ymin), *cmin);
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +321,7 @@ void read_older_layout(Line_Source& src, Powder_Pattern_Type& pattern, Profile_T
   set_phase_counts(src, profile, ic, nvk);
   allocate_reflections(profile, profile.nref);
 
-  read_block(src, std::span<float>(pattern.y), 8, "(8(F7.0,1X))", "ERROR: reading Yobs values");
+  read_block(src, std::span<double>(pattern.y), 8, "(8(F7.0,1X))", "ERROR: reading Yobs values");
   read_block(src, std::span<float>(pattern.calc), 8, "(8(F7.0,1X))", "ERROR: reading Ycalc values");
   std::vector<int> no_codes;
   std::vector<float> no_positions;
@@ -447,15 +448,19 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
 
   std::string c1, c2, c3, c4, c5, c6, c7, c8;  // the tab and bracket characters between the fields
   float difference = 0.0f;
-  const auto point = [&](int i) -> std::array<float*, 5> {
+  struct Point_Fields {
+    double *x, *y;
+    float *calc, *difference, *background;
+  };
+  const auto point = [&](int i) -> Point_Fields {
     return {&at1(pattern.x, i), &at1(pattern.y, i), &at1(pattern.calc, i), &difference, &at1(pattern.background, i)};
   };
   // The ticks of the phases are placed below the highest count: a count that
   // is not a finite number of sensible size is refused at its line.
   const auto check_counts = [&](int i) {
-    const std::pair<const char*, float> counts[2] = {{"Yobs", at1(pattern.y, i)}, {"Ycalc", at1(pattern.calc, i)}};
+    const std::pair<const char*, double> counts[2] = {{"Yobs", at1(pattern.y, i)}, {"Ycalc", at1(pattern.calc, i)}};
     for (const auto& [field, y] : counts)
-      if (!(std::fabs(y) < 1.0e15f))
+      if (!(std::fabs(y) < 1.0e15))
         src.fail(std::string("ERROR: ") + field + " of point " + std::to_string(i) + " out of range");
   };
   int read_reflections = nref;
@@ -463,7 +468,7 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
     const std::string what = "Error reading profile for Prf=+3";
     for (int i = 1; i <= npts; ++i) {
       auto p = point(i);
-      read_fields(src, "(F12.4,4(A1,F8.0))", what, *p[0], c1, *p[1], c2, *p[2], c3, *p[3], c4, *p[4]);
+      read_fields(src, "(F12.4,4(A1,F8.0))", what, *p.x, c1, *p.y, c2, *p.calc, c3, *p.difference, c4, *p.background);
       check_counts(i);
     }
     for (int j = 1; j <= nref; ++j) {
@@ -478,12 +483,12 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
       auto p = point(i);
       if (i <= read_reflections) {
         auto& h = at1(hkl, i);
-        read_fields(src, "(F12.4,4(A1,F8.0),A1,F12.4,A1,I8,A1,A1,3I3,A1,A1,I3)", what, *p[0], c1, *p[1], c2, *p[2],
-                    c3, *p[3], c4, *p[4], c5, at1(*profile.refl_pos, i), c6, at1(tick, i), c7, c8, h[0], h[1], h[2],
+        read_fields(src, "(F12.4,4(A1,F8.0),A1,F12.4,A1,I8,A1,A1,3I3,A1,A1,I3)", what, *p.x, c1, *p.y, c2, *p.calc,
+                    c3, *p.difference, c4, *p.background, c5, at1(*profile.refl_pos, i), c6, at1(tick, i), c7, c8, h[0], h[1], h[2],
                     c1, c2, at1(*profile.refl_vk, i));
       } else {
         float unused = 0.0f;
-        read_fields(src, "(F12.4,4(A1,F8.0),A1,F12.4)", what, *p[0], c1, *p[1], c2, *p[2], c3, *p[3], c4, *p[4], c5,
+        read_fields(src, "(F12.4,4(A1,F8.0),A1,F12.4)", what, *p.x, c1, *p.y, c2, *p.calc, c3, *p.difference, c4, *p.background, c5,
                     unused);
       }
       check_counts(i);
@@ -496,11 +501,12 @@ void read_column_layout(Line_Source& src, const std::string& line2, Powder_Patte
     }
   }
 
-  for (float& x : pattern.x) x = corrected(x);
+  for (double& x : pattern.x) x = corrected(static_cast<float>(x));
   for (int j = 1; j <= profile.nref; ++j) at1(*profile.refl_pos, j) = corrected(at1(*profile.refl_pos, j));
 
   float ymax_all = 0.0f;
-  for (std::size_t i = 0; i < pattern.y.size(); ++i) ymax_all = std::max({ymax_all, pattern.y[i], pattern.calc[i]});
+  for (std::size_t i = 0; i < pattern.y.size(); ++i)
+    ymax_all = std::max({ymax_all, static_cast<float>(pattern.y[i]), pattern.calc[i]});
   const long long s = static_cast<long long>(ymax_all * 0.0625f);
   std::vector<long long> ticks(static_cast<std::size_t>(std::max(nphases, 1)));
   for (int j = 1; j <= static_cast<int>(ticks.size()); ++j) at1(ticks, j) = -(j - 1) * s;
@@ -654,7 +660,7 @@ void read_pair_distance(Line_Source& src, Powder_Pattern_Type& pattern, Profile_
                        at1(pattern.calc, i)) != 0)
       src.fail("ERROR: reading the points (r, Gobs, Sigma, Gcalc)");
   }
-  for (float& v : pattern.y) v *= 1000.0f;
+  for (double& v : pattern.y) v *= 1000.0;
   for (float& v : pattern.calc) v *= 1000.0f;
   for (double& v : pattern.sigma) v *= 1000.0;
 

@@ -26,8 +26,9 @@ void free_array(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
-void resize_kept(std::vector<float>& v, bool allocated, int npts) {
-  if (allocated) v.resize(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
+template <class T>
+void resize_kept(std::vector<T>& v, bool allocated, int npts) {
+  if (allocated) v.resize(static_cast<std::size_t>(std::max(npts, 0)), T{});
 }
 
 }  // namespace

@@ -142,12 +142,12 @@ void Read_Raw_TwoAxis(std::string_view file_name, int n_detectors, int& n_profil
     // The data lines: the step angle, a count per detector, then a number
     // not used. Blank lines are neither points nor gaps.
     const auto n = static_cast<std::size_t>(n_detectors);
-    std::vector<std::vector<float>> x(n), y(n);
-    std::vector<float> values(n + 1, 0.0f);
+    std::vector<std::vector<double>> x(n), y(n);
+    std::vector<double> values(n + 1, 0.0);
     std::string line;
     for (int number = raw_header_lines + 1; next_line(in, line); ++number) {
       if (blank_line(line)) continue;
-      values.assign(n + 1, 0.0f);
+      values.assign(n + 1, 0.0);
       const int status = fio::read_list(std::string_view(line), values);
       if (status != 0)
         throw Raw_Failure{with_file("ERROR: Reading line #" + std::to_string(number) + ": " +
@@ -181,10 +181,10 @@ void Read_Raw_TwoAxis(std::string_view file_name, int n_detectors, int& n_profil
       pattern.x_min = pattern.y_min = largest;
       pattern.x_max = pattern.y_max = -largest;
       for (std::size_t p = 0; p < pattern.x.size(); ++p) {
-        pattern.x_min = std::min(pattern.x_min, pattern.x[p]);
-        pattern.x_max = std::max(pattern.x_max, pattern.x[p]);
-        pattern.y_min = std::min(pattern.y_min, pattern.y[p]);
-        pattern.y_max = std::max(pattern.y_max, pattern.y[p]);
+        pattern.x_min = std::min(pattern.x_min, static_cast<float>(pattern.x[p]));
+        pattern.x_max = std::max(pattern.x_max, static_cast<float>(pattern.x[p]));
+        pattern.y_min = std::min(pattern.y_min, static_cast<float>(pattern.y[p]));
+        pattern.y_max = std::max(pattern.y_max, static_cast<float>(pattern.y[p]));
       }
       profile.file_name = tlvr::text::cut_to(name, profile_file_name_width);
       profile.file_dir = tlvr::text::cut_to(dir, profile_file_name_width);

@@ -64,6 +64,14 @@ int free_format_decimals(const std::vector<float>& values) {
   return 4;
 }
 
+// Whether a point's x lies within the limits of the dialog, which are
+// single-precision reals: compared as one, so that the proposed limits (the
+// smallest and largest x) hold the end points.
+bool in_limits(double x, float xmin, float xmax) {
+  const auto v = static_cast<float>(x);
+  return v >= xmin && v <= xmax;
+}
+
 // The first point (from 1) an export would write that holds a value no
 // file can hold as a number: for the XY file a point in [xmin, xmax] whose
 // intensity less the background A x + B or deviation is not finite, for the
@@ -75,14 +83,15 @@ int first_point_not_finite(const Powder_Pattern_Type& pattern, bool in_range_onl
   const bool variances = static_cast<int>(pattern.sigma.size()) >= n && pattern.alloc_sigma;
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const float x = pattern.x[k], y = pattern.y[k];
+    const double x = pattern.x[k], y = pattern.y[k];
     if (!in_range_only) {
-      if (!std::isfinite(x) || !std::isfinite(y)) return i + 1;
+      if (!fio::within_single_precision(x) || !fio::within_single_precision(y)) return i + 1;
       continue;
     }
-    if (!(x >= xmin && x <= xmax)) continue;
+    if (!in_limits(x, xmin, xmax)) continue;
     const double variance = variances ? pattern.sigma[k] : std::fabs(y);
-    if (!std::isfinite(y - (a * x + b)) || !std::isfinite(variance)) return i + 1;
+    if (!fio::within_single_precision(y - (a * x + b)) || !fio::within_single_precision(std::sqrt(variance)))
+      return i + 1;
   }
   return 0;
 }
@@ -98,8 +107,9 @@ std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern) {
   const int n = pattern.npoints;
   if (n < 2 || static_cast<int>(pattern.x.size()) < n || static_cast<int>(pattern.y.size()) < n) return {};
   const float step = (pattern.x_max - pattern.x_min) / static_cast<float>(n - 1);
-  const std::span<const float> x(pattern.x.data(), static_cast<std::size_t>(n));
-  const std::span<const float> y(pattern.y.data(), static_cast<std::size_t>(n));
+  // The spline works in single precision.
+  const std::vector<float> x(pattern.x.begin(), pattern.x.begin() + n);
+  const std::vector<float> y(pattern.y.begin(), pattern.y.begin() + n);
   std::vector<float> d2(static_cast<std::size_t>(n), 0.0f);
   // The natural spline through the points, evaluated on the constant step.
   tlvr::math_general::spline(x, y, n, 2.0f * tlvr::math_general::natural_spline_end,
@@ -142,15 +152,17 @@ std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std
   const int n = std::min({pattern.npoints, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
   const bool variances = static_cast<int>(pattern.sigma.size()) >= n && pattern.alloc_sigma;
   for (int i = 0; i < n; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    if (!(x >= xmin && x <= xmax)) continue;
-    const float y = pattern.y[static_cast<std::size_t>(i)];
+    const double x = pattern.x[static_cast<std::size_t>(i)];
+    if (!in_limits(x, xmin, xmax)) continue;
+    const double y = pattern.y[static_cast<std::size_t>(i)];
     // Points read without variances (raw counts): the counting statistics.
     const double variance = variances ? pattern.sigma[static_cast<std::size_t>(i)] : std::fabs(y);
-    // Each value with the digits it needs to read back as itself; the root
-    // of a variance held in double precision is the deviation read, exactly.
-    lines.push_back(fio::exact_fixed_field(x, 14, 4) + "  " + fio::exact_fixed_field(y - (a * x + b), 16, 4) +
-                    fio::exact_fixed_field(static_cast<float>(std::sqrt(std::max(variance, 0.0))), 16, 4));
+    // Each value with the digits it needs to read back as itself, in double
+    // precision; the root of the variance is the deviation read, exactly.
+    // A background of 0 (A and B 0) leaves the intensity as it is.
+    const double background = a == 0.0f && b == 0.0f ? 0.0 : static_cast<double>(a) * x + b;
+    lines.push_back(fio::exact_fixed_field(x, 14, 4) + "  " + fio::exact_fixed_field(y - background, 16, 4) +
+                    fio::exact_fixed_field(std::sqrt(std::max(variance, 0.0)), 16, 4));
   }
   return lines;
 }

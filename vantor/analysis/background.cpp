@@ -155,7 +155,7 @@ void interpolate_background_points(int kind) {
     derivee_seconde(bx, by, nb, y2);
   }
   for (int i = 1; i <= n; ++i) {
-    const float x = vp.X(i, cur);
+    const double x = vp.X(i, cur);
     float b = by.front();
     if (kind == 2 && nb >= 2) {
       splint(bx, by, y2, nb, x, b);

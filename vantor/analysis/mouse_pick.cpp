@@ -74,7 +74,7 @@ std::string fitted_peak_line(int i, int p) {
   const std::size_t at = 3 * tlvr::zero_based(i);
   auto value = [&](std::size_t c) { return at + c < vp.xrf_peak_list.size() ? vp.xrf_peak_list[at + c] : 0.0f; };
   const float intensity = value(0), h = value(1), eta = value(2);
-  const float x = vp.X(i, p);
+  const double x = vp.X(i, p);
   if (h < 1.0e-6f || eta > 1.0f || eta < 0.0f)
     return fio::fmt("(1x,i6,1x,f10.4,3x,f10.2,2f8.4,2a)", i, x, intensity, h, eta, "  ******", "  ******");
   // The split leaves the reading state as it was: it only reports here.

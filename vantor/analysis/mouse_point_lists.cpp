@@ -203,7 +203,7 @@ void adding_validated() {
       if (fitted_peaks(s)) {
         // The added peaks carry their clicked height, no width yet.
         vp.xrf_peak_list.resize(3 * static_cast<std::size_t>(old), 0.0f);
-        for (int k = 1; k <= added; ++k) vp.xrf_peak_list.insert(vp.xrf_peak_list.end(), {vp.Y(k, t), 0.0f, 0.0f});
+        for (int k = 1; k <= added; ++k) vp.xrf_peak_list.insert(vp.xrf_peak_list.end(), {static_cast<float>(vp.Y(k, t)), 0.0f, 0.0f});
       }
       if (current_list() != List::none) {
         double sum = 0.0;

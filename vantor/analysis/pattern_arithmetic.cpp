@@ -51,7 +51,7 @@ double variance_of(int i, int j) {
 }
 
 void set_sigma(int i, int j, double variance) {
-  if (j <= vp.sigY.columns()) vp.sigY(i, j) = static_cast<float>(std::sqrt(variance));
+  if (j <= vp.sigY.columns()) vp.sigY(i, j) = std::sqrt(variance);
 }
 
 // What pattern b gives at the x of a point of pattern a: its point at that
@@ -177,7 +177,7 @@ void combine(bool average) {
     if (!everywhere) continue;
     ++k;
     vp.X(k, s) = vp.X(i, r);
-    vp.Y(k, s) = static_cast<float>(average ? sum / m : sum);
+    vp.Y(k, s) = average ? sum / m : sum;
     set_sigma(k, s, static_cast<double>(average ? var / (m * m) : var));
   }
   if (k == 0) return not_identical(operation);
@@ -251,7 +251,7 @@ void difference_of(int a, int b) {
     if (m.lo == 0) continue;
     ++k;
     vp.X(k, s) = vp.X(i, a);
-    vp.Y(k, s) = static_cast<float>(static_cast<double>(vp.Y(i, a)) - m.y(b));
+    vp.Y(k, s) = vp.Y(i, a) - m.y(b);
     set_sigma(k, s, variance_of(i, a) + m.variance(b));
   }
   vp.sigma(s) = true;
@@ -301,7 +301,7 @@ void multiply_plotted_patterns() {
   std::vector<int> took;
   // The coefficients as they stand, put back when a dialog is cancelled so
   // that a Cancel leaves every pattern as it was.
-  const std::vector<float> kept_x = vp.coef_mult_X.data(), kept_y = vp.coef_mult_Y.data();
+  const std::vector<double> kept_x = vp.coef_mult_X.data(), kept_y = vp.coef_mult_Y.data();
   const int last = std::min({vp.Npat + vp.sup, vp.X.columns(), vp.trace_pattern.size(), vp.coef_mult_X.size()});
   for (int j = 1; j <= last; ++j) {
     if (!plotted(j)) continue;

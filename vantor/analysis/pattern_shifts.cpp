@@ -29,17 +29,17 @@ constexpr float TINY = 1.0e-6f;
 
 // The values held by the arrays of one axis ("X" or "Y"); null for any other
 // text (lower case included).
-Array2<float>* axis_values(const std::string& axis) {
+Array2<double>* axis_values(const std::string& axis) {
   if (axis == "X") return &vp.X;
   if (axis == "Y") return &vp.Y;
   return nullptr;
 }
 
 // Adds `amount` to the points of pattern j of the axis, in extended precision.
-void move_pattern(Array2<float>& values, int j, double amount) {
+void move_pattern(Array2<double>& values, int j, double amount) {
   if (j < 1 || j > values.columns() || j > vp.nombre_de_points.size()) return;
   const int n = std::clamp(vp.nombre_de_points(j), 0, values.rows());
-  for (int i = 1; i <= n; ++i) values(i, j) = static_cast<float>(values(i, j) + amount);
+  for (int i = 1; i <= n; ++i) values(i, j) += amount;
 }
 
 void log(const std::string& text) {
@@ -47,7 +47,7 @@ void log(const std::string& text) {
 }
 
 // "<eighteen blanks><label><value as F10.4>".
-std::string value_line(const std::string& label, float value) { return fio::fmt("(18X,A,F10.4)", label, value); }
+std::string value_line(const std::string& label, double value) { return fio::fmt("(18X,A,F10.4)", label, value); }
 
 // An empty field reads as zero.
 void blank_as_zero(rw::Dialog_t& field) {
@@ -57,8 +57,8 @@ void blank_as_zero(rw::Dialog_t& field) {
 rw::Dialog_t label_item(const std::string& label, int x, int y, int width) {
   return {.kind = rw::DI_STATIC, .label = label, .x = x, .y = y, .width = width, .font = vp.bold_font};
 }
-rw::Dialog_t field_item(float value, int x, int y, int width) {
-  return {.kind = rw::DI_EDIT, .text = field_value(value), .x = x, .y = y, .width = width};
+rw::Dialog_t field_item(double value, int x, int y, int width) {
+  return {.kind = rw::DI_EDIT, .text = field_value(static_cast<float>(value)), .x = x, .y = y, .width = width};
 }
 rw::Dialog_t button_item(int kind, int x, int y, int width) {
   return {.kind = kind, .label = kind == rw::DI_OK ? "OK" : "Cancel", .x = x, .y = y, .width = width};
@@ -66,8 +66,8 @@ rw::Dialog_t button_item(int kind, int x, int y, int width) {
 
 // A dialog of two labelled fields (x and y values) and its buttons, as the
 // shift and offset dialogs lay it out; the code of its closing button.
-int two_value_dialog(std::array<rw::Dialog_t, 6>& items, const std::string& x_label, float x_value,
-                     const std::string& y_label, float y_value, const std::string& title) {
+int two_value_dialog(std::array<rw::Dialog_t, 6>& items, const std::string& x_label, double x_value,
+                     const std::string& y_label, double y_value, const std::string& title) {
   rw::set_dialog_item(items[0], label_item(x_label, 10, 10, 50));
   rw::set_dialog_item(items[1], field_item(x_value, 50, 10, 50));
   rw::set_dialog_item(items[2], label_item(y_label, 10, 21, 50));
@@ -84,8 +84,8 @@ float decalage_angulaire(float x) {
   return static_cast<float>(vp.GLB1 + vp.GLB8 * std::cos(t * (PI / 360.0)) + vp.GLB9 * std::sin(t * (PI / 180.0)));
 }
 
-void shift_calc(const std::string& axis, float step) {
-  Array2<float>* values = axis_values(axis);
+void shift_calc(const std::string& axis, double step) {
+  Array2<double>* values = axis_values(axis);
   if (values == nullptr) return;
   // The multiplier counts every pattern from the second, plotted or not.
   for (int j = 2; j <= last_pattern(); ++j)
@@ -93,8 +93,8 @@ void shift_calc(const std::string& axis, float step) {
       move_pattern(*values, j, static_cast<double>(j - 1) * step);
 }
 
-void offset_calc(const std::string& axis, float value, int j) {
-  if (Array2<float>* values = axis_values(axis)) move_pattern(*values, j, value);
+void offset_calc(const std::string& axis, double value, int j) {
+  if (Array2<double>* values = axis_values(axis)) move_pattern(*values, j, value);
 }
 
 void position_y3y4() {
@@ -110,10 +110,10 @@ void position_y3y4() {
         test_zone_exclue(i, j, excluded);
         if (excluded) continue;
       }
-      const float x = vp.X(i, j);
+      const double x = vp.X(i, j);
       if (!(vp.zoom_Xmin < x && x < vp.zoom_Xmax)) continue;
-      ymax = std::max(ymax, vp.Y(i, j));
-      ymin = std::min(ymin, vp.Y(i, j));
+      ymax = std::max(ymax, static_cast<float>(vp.Y(i, j)));
+      ymin = std::min(ymin, static_cast<float>(vp.Y(i, j)));
     }
   const float range = ymax - ymin;
   vp.PRF_decalage_difference = static_cast<float>(
@@ -204,13 +204,13 @@ void dialog_box_offsets(int j) {
     if (!read_real(items[1].text, vp.common_offset_X) || !read_real(items[3].text, vp.common_offset_Y)) return;
     // Every pattern takes the offsets; the plotted ones move, and their
     // totals record it so that a saved plot is rebuilt with them.
-    auto give = [](const std::string& axis, float value, Array1<float>& offset, Array1<float>& total) {
+    auto give = [](const std::string& axis, double value, Array1<double>& offset, Array1<double>& total) {
       if (std::fabs(value) <= TINY) return;
       for (int k = 1; k <= last_pattern() && k <= offset.size(); ++k) {
         offset(k) = value;
         if (k > vp.trace_pattern.size() || !vp.trace_pattern(k)) continue;
         offset_calc(axis, value, k);
-        if (k <= total.size()) total(k) = static_cast<float>(static_cast<double>(total(k)) + value);
+        if (k <= total.size()) total(k) += value;
       }
     };
     give("X", vp.common_offset_X, vp.offset_X, vp.total_offset_X);
@@ -225,8 +225,8 @@ void dialog_box_offsets(int j) {
   const std::string title = trimmed(pattern_label(j));
   if (two_value_dialog(items, "X offset: ", vp.offset_X(j), "Y offset: ", vp.offset_Y(j), title) != rw::IDOK) return;
   if (!read_real(items[1].text, vp.offset_X(j)) || !read_real(items[3].text, vp.offset_Y(j))) return;
-  vp.total_offset_X(j) = static_cast<float>(static_cast<double>(vp.total_offset_X(j)) + vp.offset_X(j));
-  vp.total_offset_Y(j) = static_cast<float>(static_cast<double>(vp.total_offset_Y(j)) + vp.offset_Y(j));
+  vp.total_offset_X(j) += vp.offset_X(j);
+  vp.total_offset_Y(j) += vp.offset_Y(j);
   log("     . " + title);
   log(value_line("X:", vp.offset_X(j)));
   log(value_line("Y:", vp.offset_Y(j)));

@@ -15,10 +15,10 @@ float decalage_angulaire(float x);
 // Moves every plotted pattern j from 2 on by (j - 1) step along "X" or "Y"
 // (any other axis does nothing); pattern 1 never moves, and a pattern not
 // plotted still counts in the multiplier.
-void shift_calc(const std::string& axis, float step);
+void shift_calc(const std::string& axis, double step);
 // Moves pattern j by the value along "X" or "Y" (any other axis does
 // nothing), whether it is plotted or not.
-void offset_calc(const std::string& axis, float value, int j);
+void offset_calc(const std::string& axis, double value, int j);
 // Places the difference curve (pattern 3) of a profile plot below the
 // observed and calculated patterns (1 and 2) of the plot window, and the
 // reflection marks (pattern 4) in one row per phase below it.

@@ -58,7 +58,7 @@ void calcul_centroide(rw::Paint& surface) {
   const int p = vp.num_file_on_screen, n = current_count(p);
   int i1 = 0, i2 = 0;
   for (int i = 1; i <= n; ++i) {
-    const float x = vp.X(i, p);
+    const double x = vp.X(i, p);
     if (vp.first_X <= x && x <= vp.last_X) {
       if (i1 == 0) i1 = i;
       i2 = i;
@@ -174,7 +174,7 @@ void calcul_integration(int& i1, int& i2) {
     const double net = y(i) - bg(x(i));
     W += net;
     WX += net * x(i);
-    ymax = std::max(ymax, vp.Y(i, p));
+    ymax = std::max(ymax, static_cast<float>(vp.Y(i, p)));
   }
   // A zero net sum puts the centroid midway between the limits.
   const float xc = static_cast<float>(W != 0.0L ? WX / W : 0.5 * (x(i1) + x(i2)));

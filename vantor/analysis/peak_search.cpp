@@ -456,7 +456,7 @@ void automatic_search() {
   xdom.reserve(static_cast<std::size_t>(total));
   ydom.reserve(static_cast<std::size_t>(total));
   for (int i = 1; i <= total; ++i) {
-    const float x = vp.X(i, cur);
+    const double x = vp.X(i, cur);
     if (x >= vp.borne_inf_x && x <= vp.borne_sup_x) {
       xdom.push_back(x);
       ydom.push_back(vp.Y(i, cur));
@@ -470,7 +470,7 @@ void automatic_search() {
   if (profile) {
     const int n1 = std::clamp(vp.nombre_de_points(1), 0, vp.Y.rows());
     float lowest = 1.0e30f;
-    for (int i = 1; i <= n1; ++i) lowest = std::min(lowest, vp.Y(i, 1));
+    for (int i = 1; i <= n1; ++i) lowest = std::min(lowest, static_cast<float>(vp.Y(i, 1)));
     shift = (n1 > 0 ? lowest : 0.0f) + vp.PRF_decalage_difference;
     vp.difference_shift = shift;
     for (float& v : ydom) v += shift;

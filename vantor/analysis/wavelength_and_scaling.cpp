@@ -119,10 +119,10 @@ void data_normalization() {
   for (int j = 1; j <= last; ++j) {
     const int n = count_of(j);
     if (!vp.trace_pattern(j) || n == 0) continue;
-    float top = vp.Y(1, j);
+    double top = vp.Y(1, j);
     for (int i = 2; i <= n; ++i) top = std::max(top, vp.Y(i, j));
     // A largest intensity at or below zero would turn the pattern over.
-    if (!(top > 0.0f)) continue;
+    if (!(top > 0.0)) continue;
     scale_y_values(j, static_cast<double>(rate) / top);
     // The highest point takes the rate exactly.
     for (int i = 1; i <= n; ++i)
@@ -153,7 +153,7 @@ bool crystallinity_rate() {
   std::stable_sort(bg.begin(), bg.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
   long double T = 0.0L, A = 0.0L;
   for (int i = 1; i <= nd; ++i) {
-    const float x = vp.X(i, 1);
+    const double x = vp.X(i, 1);
     for (std::size_t m = 0; m + 1 < bg.size(); ++m) {
       const auto [u0, v0] = bg[m];
       const auto [u1, v1] = bg[m + 1];

@@ -83,9 +83,9 @@ template <class F>
 void points_through(F f) {
   for (int j = 1; j <= last_pattern(); ++j) {
     if (!plotted(j)) continue;
-    float* x = vp.X.column(j);
+    double* x = vp.X.column(j);
     const int n = points(j);
-    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(f(static_cast<double>(x[i]), j));
+    for (int i = 0; i < n; ++i) x[i] = f(x[i], j);
   }
 }
 

@@ -135,7 +135,7 @@ std::vector<Peak_Row> peak_rows(Source source) {
       const int m = vp.Npat + 1;
       if (m < 1 || m > vp.X.columns()) break;
       const int n = std::min(points_of(m), vp.X.rows());
-      for (int i = 1; i <= n; ++i) rows.push_back({vp.X(i, m), 0.0f, 0.0f});
+      for (int i = 1; i <= n; ++i) rows.push_back({static_cast<float>(vp.X(i, m)), 0.0f, 0.0f});
       break;
     }
   }

@@ -51,8 +51,8 @@ void scale_y_values(int p, double factor) {
   const int column = own_sigma_column(p);
   const double magnitude = std::fabs(factor);
   for (int i = 1; i <= n; ++i) {
-    vp.Y(i, p) = static_cast<float>(vp.Y(i, p) * factor);
-    if (column != 0 && i <= vp.sigY.rows()) vp.sigY(i, column) = static_cast<float>(vp.sigY(i, column) * magnitude);
+    vp.Y(i, p) *= factor;
+    if (column != 0 && i <= vp.sigY.rows()) vp.sigY(i, column) *= magnitude;
   }
 }
 

@@ -142,7 +142,7 @@ struct Pattern_Features_Type {
 struct Session_Line {
   Data_File_Features_Type file;
   Pattern_Features_Type features;
-  float cx = 1.0f, cy = 1.0f, ox = 0.0f, oy = 0.0f;
+  double cx = 1.0, cy = 1.0, ox = 0.0, oy = 0.0;
 };
 
 // One reflection mark of a profile file.
@@ -350,7 +350,9 @@ struct Vantor_Params {
   // 4. Array limits.
   int MaxCourbes = 0, MaxPoints = 0, MaxRefl = 0;
   // 5. Scan of the current file.
-  float THmin = 0, THmax = 0, step = 0, Theta_ini = 0, Theta_fin = 0, Theta_step = 0;
+  float THmin = 0, THmax = 0, step = 0;
+  // The x limits of the saves and their step, held as the x values are.
+  double Theta_ini = 0, Theta_fin = 0, Theta_step = 0;
   int npts = 0, compteur = 0;
   float selected_lambda = 0, nb_det_moy = 1.0f;
   int selected_BANK = 0;
@@ -407,12 +409,15 @@ struct Vantor_Params {
   int ier = 0;
   float Xmini = 1.0e9f, Xmaxi = -1.0e9f, Ymini = 1.0e9f, Ymaxi = -1.0e9f, Yobs_mini = 1.0e9f, Yobs_maxi = -1.0e9f,
         Y_delta = 0, max_sigY = -1.0e9f;
-  // 13. Pattern arrays.
+  // 13. Pattern arrays. The values of the points, and the factors and
+  // offsets that act on them, are held in double precision: every value a
+  // file gives (seventeen significant digits from 1e-30 to 1e30) is kept as
+  // written through every operation and save.
   Array1<int> MIC_Format_Fichier, PX_format, nombre_de_points;
-  Array2<float> X, Y, sigY;
-  Array1<float> coef_mult_X, coef_mult_Y, total_coef_mult_X, total_coef_mult_Y, offset_X, offset_Y, total_offset_X,
+  Array2<double> X, Y, sigY;
+  Array1<double> coef_mult_X, coef_mult_Y, total_coef_mult_X, total_coef_mult_Y, offset_X, offset_Y, total_offset_X,
       total_offset_Y;
-  float common_offset_X = 0, common_offset_Y = 0;
+  double common_offset_X = 0, common_offset_Y = 0;
   Array1<Logical> sigma, raw_sigma, fit_point;  // sigma and raw_sigma: the pattern has sigmas; they were read
   Array1<int> code;
   Array1<float> Xmin, Xmax, Ymin, Ymax;
@@ -462,7 +467,8 @@ struct Vantor_Params {
   // 18. Excluded regions, propagation vectors and work arrays.
   Array1<float> ALOW, AHIGH;  // bounds of the excluded regions
   Array2<std::string> vecteur_k;
-  Array1<float> tmp_ALOW, tmp_AHIGH, tmp_X, tmp_Y, tmp_sigY, tempo_X, tempo_Y;
+  Array1<float> tmp_ALOW, tmp_AHIGH;
+  Array1<double> tmp_X, tmp_Y, tmp_sigY, tempo_X, tempo_Y;
   Array1<int> tmp_int;
   // 19. Instrument and resolution.
   float GLB1 = 0, GLB8 = 0, GLB9 = 0;
@@ -544,7 +550,7 @@ struct Vantor_Params {
       symbol_font = 0, dialog_box_font = 0, bold_font = 0;
   // 25. Shifts.
   bool shift_X_input = false, shift_Y_input = false;
-  float shift_x = 0, shift_y = 0, total_shift_x = 0, total_shift_y = 0;
+  double shift_x = 0, shift_y = 0, total_shift_x = 0, total_shift_y = 0;
   std::array<float, 2> tics_space{20.0f, 1.0f};
   float prf_diff_shift = 0.1875f, X_line_value = 0, Y_line_value = 0;
   // 26. Options and switches.

@@ -84,6 +84,12 @@ bool read_real(const std::string& text, float& value) {
   value = v;
   return true;
 }
+bool read_real(const std::string& text, double& value) {
+  double v = value;
+  if (trimmed(text).empty() || reading::list_values(text, v) != 0) return false;
+  value = v;
+  return true;
+}
 
 bool read_integer(const std::string& text, int& value) {
   int v = value;

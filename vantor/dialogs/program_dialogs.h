@@ -39,6 +39,7 @@ struct Kept_Items {
 std::string pattern_label(int pattern);
 // A free-format real of a field's text; false when it does not read.
 bool read_real(const std::string& text, float& value);
+bool read_real(const std::string& text, double& value);
 // A free-format integer of a field's text; false when it does not read.
 bool read_integer(const std::string& text, int& value);
 // The text a field of `length` characters shows for a real.

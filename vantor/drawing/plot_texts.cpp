@@ -128,8 +128,8 @@ int first_point_beyond(float x, bool increasing) {
   const int n = points_of(1);
   if (n < 2) return n;
   if (increasing) {
-    const float* column = vp.X.column(1);
-    const float* found = std::upper_bound(column + 1, column + n, x);
+    const double* column = vp.X.column(1);
+    const double* found = std::upper_bound(column + 1, column + n, static_cast<double>(x));
     return found == column + n ? n : static_cast<int>(found - column) + 1;
   }
   for (int j = 2; j <= n; ++j)
@@ -248,8 +248,8 @@ void display_reflexion_text(rw::Paint& s) {
       const int j = first_point_beyond(position, increasing);
       float top = -3.4e38f;
       for (int k : {j, j - 1, j - 2})
-        if (k >= 1) top = std::max(top, vp.Y(k, 1));
-      if (r != 2 && j >= 1 && j <= points_of(2)) top = std::max(top, vp.Y(j, 2));
+        if (k >= 1) top = std::max(top, static_cast<float>(vp.Y(k, 1)));
+      if (r != 2 && j >= 1 && j <= points_of(2)) top = std::max(top, static_cast<float>(vp.Y(j, 2)));
       if (j < 1) top = vp.Y(i, r);
       y = window_y(top);
       if (y < vp.cadre.haut) y = 1.2f * vp.cadre.haut;

@@ -143,7 +143,7 @@ void liste_hkl() {
     std::ofstream out("bragg.hkl", std::ios::binary | std::ios::trunc);
     const int n = kk <= vp.X.columns() ? std::clamp(vp.nombre_de_points(kk), 0, vp.X.rows()) : 0;
     for (int i = 1; i <= n; ++i) {
-      const float x = vp.X(i, kk);
+      const double x = vp.X(i, kk);
       if (excluded(i, kk) || x < vp.first_X || x > vp.last_X) continue;
       const H_Ref_Type& h = reflection(i);
       std::string line;
@@ -319,12 +319,12 @@ void step_reflection(bool next) {
   const bool forward = (vp.X_space == 3) ? !next : next;
   auto usable = [&](int i) {
     if (!vp.plot_in_excluded_regions && excluded(i, kk)) return false;
-    const float x = vp.X(i, kk);
+    const double x = vp.X(i, kk);
     return x >= vp.first_X && x <= vp.last_X;
   };
   auto beyond = [&](int i) {
     if (!selected) return true;
-    const float x = vp.X(i, kk);
+    const double x = vp.X(i, kk);
     // The distance to the reference, not the reference moved by eps: at
     // positions of tens of degrees a float does not move by 1.0e-6.
     return forward ? x - reference >= vp.eps : reference - x >= vp.eps;

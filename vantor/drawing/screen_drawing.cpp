@@ -348,7 +348,7 @@ void calcul_extrema() {
     if (!vp.trace_pattern(p)) continue;
     for (int i = 1; i <= points_of(p); ++i) {
       if (!vp.plot_in_excluded_regions && excluded_point(i, p)) continue;
-      const float x = vp.X(i, p), y = vp.Y(i, p);
+      const float x = static_cast<float>(vp.X(i, p)), y = static_cast<float>(vp.Y(i, p));
       if (!finite(x) || !finite(y)) continue;
       vp.Xmin(p) = std::min(vp.Xmin(p), x);
       vp.Xmax(p) = std::max(vp.Xmax(p), x);
@@ -399,7 +399,7 @@ void calcul_extrema() {
       const int column = vp.sigma_arrays ? p : 1;
       if (column > vp.sigY.columns()) continue;
       for (int i = 1; i <= points_of(p) && i <= vp.sigY.rows(); ++i)
-        if (finite(vp.sigY(i, column))) vp.max_sigY = std::max(vp.max_sigY, vp.sigY(i, column));
+        if (finite(vp.sigY(i, column))) vp.max_sigY = std::max(vp.max_sigY, static_cast<float>(vp.sigY(i, column)));
     }
   }
 }
@@ -410,7 +410,7 @@ void calcul_yextrema_range() {
   for (int p : drawing_order()) {
     if (!vp.trace_pattern(p)) continue;
     for (int i = 1; i <= points_of(p); ++i) {
-      const float x = vp.X(i, p), y = vp.Y(i, p);
+      const float x = static_cast<float>(vp.X(i, p)), y = static_cast<float>(vp.Y(i, p));
       if (!finite(x) || !finite(y) || !(x > vp.zoom_Xmin && x < vp.zoom_Xmax)) continue;
       vp.zoom_Ymin = std::min(vp.zoom_Ymin, y);
       vp.zoom_Ymax = std::max(vp.zoom_Ymax, y);
@@ -679,7 +679,7 @@ void filled_polygone(int pattern, int /*n*/, int i1, int i2) {
 
 void test_zone_exclue(int i, int pattern, bool& excluded) {
   if (vp.nombre_de_regions_exclues <= 0) return;
-  const float x = vp.X(i, pattern);
+  const double x = vp.X(i, pattern);
   const int regions = std::min(vp.nombre_de_regions_exclues, vp.ALOW.size());
   for (int k = 1; k <= regions; ++k)
     if (vp.ALOW(k) <= x && x <= vp.AHIGH(k)) {

@@ -146,8 +146,8 @@ std::vector<Reflection_Label> reflection_labels(const std::function<bool(float)>
       const int k = first_point_beyond(position, increasing);
       height = vp.Y(k, 1);
       for (int j : {k - 1, k - 2})
-        if (j >= 1) height = std::max(height, vp.Y(j, 1));
-      if (vp.Y.columns() >= 2) height = std::max(height, vp.Y(k, 2));
+        if (j >= 1) height = std::max(height, static_cast<float>(vp.Y(j, 1)));
+      if (vp.Y.columns() >= 2) height = std::max(height, static_cast<float>(vp.Y(k, 2)));
     }
     const H_Ref_Type& h = reflection(i);
     const std::string at = reflection_position_text(

@@ -33,7 +33,7 @@ Scale scale_in_force() {
 
 // Every point of every pattern of the store, shown or not, each to its own
 // count; f gets the point's X and its Y to change.
-void for_each_point(const std::function<void(float, float&)>& f) {
+void for_each_point(const std::function<void(double, double&)>& f) {
   for (int p = 1; p <= last_pattern(); ++p)
     for (int i = 1; i <= points_of(p) && i <= vp.Y.rows(); ++i) f(vp.X(i, p), vp.Y(i, p));
 }
@@ -45,9 +45,9 @@ void q2_scaling(bool forward) {
   for (int p = 1; p <= last_pattern(); ++p) {
     const int column = own_sigma_column(p);
     for (int i = 1; i <= points_of(p) && i <= vp.Y.rows(); ++i) {
-      const float x = vp.X(i, p), q2 = x * x;
-      if (!forward && x == 0.0f) continue;
-      const auto scale = [&](float& v) { v = forward ? v * q2 : v / q2; };
+      const double x = vp.X(i, p), q2 = x * x;
+      if (!forward && x == 0.0) continue;
+      const auto scale = [&](double& v) { v = forward ? v * q2 : v / q2; };
       scale(vp.Y(i, p));
       if (column != 0 && i <= vp.sigY.rows()) scale(vp.sigY(i, column));
     }
@@ -57,10 +57,10 @@ void q2_scaling(bool forward) {
 void to_linear_from(Scale s) {
   switch (s) {
     case Scale::sqrt:
-      for_each_point([](float, float& y) { y = y > 0.0f ? y * y : -(y * y); });
+      for_each_point([](double, double& y) { y = y > 0.0 ? y * y : -(y * y); });
       break;
     case Scale::log:
-      for_each_point([](float, float& y) { y = std::exp(y); });
+      for_each_point([](double, double& y) { y = std::exp(y); });
       break;
     case Scale::yq2:
       q2_scaling(false);
@@ -73,10 +73,10 @@ void to_linear_from(Scale s) {
 void apply(Scale s) {
   switch (s) {
     case Scale::sqrt:
-      for_each_point([](float, float& y) { y = y > 0.0f ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
+      for_each_point([](double, double& y) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
       break;
     case Scale::log:
-      for_each_point([](float, float& y) { y = y > LOG_FLOOR ? std::log(y) : 0.0f; });
+      for_each_point([](double, double& y) { y = y > LOG_FLOOR ? std::log(y) : 0.0; });
       break;
     case Scale::yq2:
       q2_scaling(true);
@@ -139,9 +139,9 @@ void get_ymin_ymax() {
   // beyond a pattern's points by an earlier, longer one are not its values.
   vp.Ymini = std::numeric_limits<float>::max();
   vp.Ymaxi = -std::numeric_limits<float>::max();
-  for_each_point([](float, float& y) {
-    vp.Ymini = std::min(vp.Ymini, y);
-    vp.Ymaxi = std::max(vp.Ymaxi, y);
+  for_each_point([](double, double& y) {
+    vp.Ymini = std::min(vp.Ymini, static_cast<float>(y));
+    vp.Ymaxi = std::max(vp.Ymaxi, static_cast<float>(y));
   });
   vp.user_zoom_ymin = vp.Ymini;
   vp.user_zoom_ymax = vp.Ymaxi;

@@ -21,6 +21,7 @@
 #include "reader_support.h"
 #include "text_documents.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -80,7 +81,7 @@ std::string reflection_label(int i, float x, float lambda) {
   return trimmed(a) + "  " + trimmed(b);
 }
 
-float value_at(const Array2<float>& a, int i, int p) {
+double value_at(const Array2<double>& a, int i, int p) {
   return i >= 1 && i <= a.rows() && p >= 1 && p <= a.columns() ? a(i, p) : 0.0f;
 }
 int count_in(int p) {
@@ -109,7 +110,7 @@ Block_Data block_data(int p, bool label_block) {
     d.head = "#   DATA: X Y TEXT";
     const float lambda = labels_wavelength();
     for (int i = 1; i <= count_in(4); ++i) {
-      const float x = vp.X(i, 4);
+      const double x = vp.X(i, 4);
       d.rows.push_back(commented(x, vp.Y(i, 4), reflection_label(i, x, lambda)));
     }
     return d;
@@ -345,7 +346,7 @@ struct Curve_Read {
   int declared = -1;  // NUMBER OF POINTS of this file, -1 none yet
   bool data = false;
   bool with_sigma = false;
-  std::vector<float> x, y, s;
+  std::vector<double> x, y, s;
 };
 
 struct Pgf_Reader {
@@ -434,16 +435,16 @@ bool starts(const std::string& line, std::string_view key) { return line.compare
 // A number of a data row: the plain decimal forms at once, any other form
 // (Fortran exponents among them) through the list-directed read; "nan",
 // "inf" and a value beyond the reals (1e39) are no number.
-bool number(std::string_view token, float& v) {
+bool number(std::string_view token, double& v) {
   const char* end = token.data() + token.size();
-  float u = 0.0f;
+  double u = 0.0;
   const auto r = std::from_chars(token.data(), end, u);
   if (r.ec == std::errc() && r.ptr == end) {
-    if (!std::isfinite(u)) return false;
+    if (!fio::within_single_precision(u)) return false;
     v = u;
     return true;
   }
-  float w = 0.0f;
+  double w = 0.0;
   if (reading::list_values(token, w) != 0) return false;
   v = w;
   return true;
@@ -472,7 +473,7 @@ bool numbers_block(Pgf_Reader& r, int n, bool with_sigma) {
   c.x.clear(), c.y.clear(), c.s.clear();
   const std::size_t per_point = with_sigma ? 3 : 2;
   std::string line;
-  float v[3] = {0, 0, 0};
+  double v[3] = {0, 0, 0};
   for (int i = 1; i <= n; ++i) {
     std::size_t got = 0;
     bool readable = true;
@@ -491,7 +492,7 @@ bool numbers_block(Pgf_Reader& r, int n, bool with_sigma) {
     if (!readable) continue;
     c.x.push_back(v[0]);
     c.y.push_back(v[1]);
-    c.s.push_back(with_sigma ? v[2] : 0.0f);
+    c.s.push_back(with_sigma ? v[2] : 0.0);
   }
   c.with_sigma = with_sigma;
   return true;
@@ -509,7 +510,7 @@ bool labelled_block(Pgf_Reader& r, int n) {
     const std::size_t end1 = a.find(' ');
     const std::size_t start2 = end1 == std::string::npos ? std::string::npos : a.find_first_not_of(' ', end1);
     const std::size_t end2 = start2 == std::string::npos ? std::string::npos : a.find(' ', start2);
-    float x = 0.0f, y = 0.0f;
+    double x = 0.0, y = 0.0;
     if (start2 == std::string::npos ||
         !number(std::string_view(a).substr(0, end1), x) ||
         !number(std::string_view(a).substr(start2, end2 == std::string::npos ? std::string::npos : end2 - start2), y))

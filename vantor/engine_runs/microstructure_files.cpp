@@ -165,7 +165,7 @@ Mic_Read read_whp_ass() {
     return r;
   }
   r.indices = columns == 5;
-  std::vector<float> values;
+  std::vector<double> values;
   while (true) {
     int got = 0;
     const int status = reading::read_free(values, columns, got);
@@ -175,7 +175,7 @@ Mic_Read read_whp_ass() {
       r.ok = false;
       return r;
     }
-    Mic_Point p{values[0], values[1], 0, 0, 0, {}};
+    Mic_Point p{static_cast<float>(values[0]), static_cast<float>(values[1]), 0, 0, 0, {}};
     if (r.indices) {
       p.h = static_cast<int>(std::lround(values[2]));
       p.k = static_cast<int>(std::lround(values[3]));

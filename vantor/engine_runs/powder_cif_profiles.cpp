@@ -80,7 +80,7 @@ bool load_text(const std::string& name, Cif_Text& f) {
 // flight while the d-spacings are
 
 struct Other_Axis {
-  std::vector<float> x;
+  std::vector<double> x;
   int marks = 0;         // the reflections, shown on the d-spacings only
   bool held = false;     // a time-of-flight profile with a d-spacing column
   bool swapped = false;  // slots 1 to 3 on the d-spacings
@@ -504,7 +504,7 @@ bool commit(Pattern& p) {
   o = Other_Axis{};
   const bool tof = p.axis == Axis::tof;
   if (tof && p.has_d) {
-    o.x = std::move(p.d);
+    o.x.assign(p.d.begin(), p.d.end());
     o.marks = j;
     o.held = true;
   }
@@ -621,7 +621,7 @@ void exchange_abscissae() {
     vp.X(i, 2) = vp.X(i, 3) = vp.X(i, 1);
   }
   o.swapped = !o.swapped;
-  float low = vp.X(1, 1), high = vp.X(1, 1);
+  double low = vp.X(1, 1), high = vp.X(1, 1);
   for (int i = 2; i <= n; ++i) {
     low = std::min(low, vp.X(i, 1));
     high = std::max(high, vp.X(i, 1));

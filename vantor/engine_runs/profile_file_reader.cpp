@@ -422,7 +422,7 @@ bool read_prf_3() {
   // number of excluded regions (the rest of a record is skipped).
   Phase_Counts c;
   const char* counts_message = "Error reading num. of reflections & Propagation vectors";
-  std::vector<float> v;
+  std::vector<double> v;
   int got = 0;
   const auto counts = [&](int m, bool with_regions) {
     const int want = 2 * m + (with_regions ? 1 : 0);
@@ -617,7 +617,7 @@ bool read_prf_gr(const std::string& directory) {
     return false;
   if (!line_or_fail(line, "Error reading \"Legend_X\" line") || !line_or_fail(line, "Error reading \"Legend_Y\" line"))
     return false;
-  std::vector<float> v;
+  std::vector<double> v;
   int got = 0;
   for (int i = 1; i <= npts; ++i) {
     if (const int status = reading::read_free(v, 4, got); status != 0) return data_error(i, status);
@@ -1042,7 +1042,7 @@ bool read_debvin() {
   p.nphase = 1;
   p.fourth_is_curve = true;
   reading::rewind_file();
-  std::vector<float> v;
+  std::vector<double> v;
   int got = 0;
   while (true) {
     const int status = reading::read_free(v, 4, got);
@@ -1264,9 +1264,9 @@ void verif_allocate_xy(int n) {
   vp.tout_est_ok = true;
   if (n <= vp.MaxPoints && n <= vp.X.rows() && n <= vp.Y.rows()) return;
   const int rows = std::max(n, vp.MaxPoints);
-  const auto grown = [rows](Array2<float>& a, int columns) {
-    Array2<float> b;
-    b.allocate(rows, columns, 0.0f);
+  const auto grown = [rows](Array2<double>& a, int columns) {
+    Array2<double> b;
+    b.allocate(rows, columns, 0.0);
     const int keep = std::min(a.rows(), rows);
     for (int c = 1; c <= std::min(columns, a.columns()); ++c)
       for (int i = 1; i <= keep; ++i) b(i, c) = a(i, c);

@@ -751,8 +751,8 @@ void sigma_columns_for_all() {
   if (vp.sigma_arrays && vp.sigY.columns() >= vp.MaxCourbes && vp.sigma.size() >= vp.MaxCourbes &&
       vp.raw_sigma.size() >= vp.MaxCourbes)
     return;
-  Array2<float> s;
-  s.allocate(std::max(vp.MaxPoints, vp.X.rows()), vp.MaxCourbes, 0.0f);
+  Array2<double> s;
+  s.allocate(std::max(vp.MaxPoints, vp.X.rows()), vp.MaxCourbes, 0.0);
   for (int c = 1; c <= std::min(vp.sigY.columns(), vp.MaxCourbes); ++c)
     for (int i = 1; i <= std::min(vp.sigY.rows(), s.rows()); ++i) s(i, c) = vp.sigY(i, c);
   vp.sigY = std::move(s);

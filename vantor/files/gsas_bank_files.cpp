@@ -13,6 +13,7 @@
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "reader_support.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "raw_data_readers.h"
 #include "tlvr_gsas_files.h"
 #include "tlvr_powder_patterns.h"
@@ -83,10 +84,12 @@ bool refused_bank(const gsas::Bank& bank) {
 // square root of its variance (1.0 when not above 1.0e-5).
 Scan scan_of(const gsas::Bank& bank) {
   Scan scan;
-  scan.x = bank.x;
-  scan.y = bank.y;
+  // The reader's single-precision values as the file wrote them.
+  for (const float x : bank.x) scan.x.push_back(fio::written_value(x));
+  for (const float y : bank.y) scan.y.push_back(fio::written_value(y));
   scan.s.resize(bank.variance.size());
-  std::transform(bank.variance.begin(), bank.variance.end(), scan.s.begin(), count_sigma);
+  std::transform(bank.variance.begin(), bank.variance.end(), scan.s.begin(),
+                 [](float v) { return count_sigma(fio::written_value(v)); });
   return scan;
 }
 
@@ -200,7 +203,7 @@ void read_gsas() {
 void data_cpi() {
   std::string line;
   if (!header_line(line, ": line 1 (comment)")) return;
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0;
   const auto value = [&](const char* message, float& target) {
     const int status = read_free(v, 1, read);
@@ -298,7 +301,7 @@ void data_rigaku_txt() {
     const std::string at = " at line " + std::to_string(line_number);
     // The point by the rule of every column file; a line cut short, the
     // last one too, is refused at its line rather than taken as the end.
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     const pp::Point_Line_Reading r = pp::Read_Point_Line(a, v);
     if (r.kind == pp::Point_Line::cut_short)
       return void(report(1, "Error reading X and Y data" + at + ": \"" + pp::Point_Line_Shown(a) + "\" (" +
@@ -308,7 +311,7 @@ void data_rigaku_txt() {
       const char* what = !separated ? "Error reading X and Y data" : r.value == 1 ? "Error reading X data" : "Error reading Y data";
       return void(report(1, what + at + not_finite_part(r.kind == pp::Point_Line::not_finite ? NOT_FINITE : 1)));
     }
-    const float x = v[0], y = v[1];
+    const double x = v[0], y = v[1];
     // A point after a text line begins the next block (only once it has
     // read, so that no block is empty).
     if (text_after_points) {
@@ -386,6 +389,13 @@ void data_rigaku_asc() {
     if (key == "*SAMPLE") {
       title = value;
       has_title = true;
+    } else if (key == "*GROUP_COUNT") {
+      // A file of several groups (scans) is read as one pattern: the
+      // groups after the first would be lost.
+      int groups = 1;
+      if (!value.empty() && list_values(value, groups) == 0 && groups > 1)
+        return void(report(1, field + ": the file holds " + std::to_string(groups) +
+                                  " groups of points, and a .asc file is read as the one pattern of its first"));
     } else if (key == "*COUNT") {
       count_line = number;
       if (value.empty()) return void(report(1, field + ": it gives no count of points"));
@@ -438,16 +448,19 @@ void data_rigaku_asc() {
   if (stop) vp.THmax = stop->value;
   Scan scan;
   scan.resize(npts);
-  int found = 0;
+  int found = 0, end_line = 0;
   while (next_line(line) == 0) {
     std::string a = adjustl(line);
-    if (a.rfind("*END", 0) == 0) break;
+    if (a.rfind("*END", 0) == 0) {
+      end_line = lines_before();
+      break;
+    }
     if (a.empty() || a.front() == '!' || a.front() == '#') continue;
     replace_car(a, ",", " ");
     replace_car(a, "\t", " ");
     const std::vector<std::string> w = words(a);
     const int fields = static_cast<int>(w.size());
-    std::vector<float> v(w.size());
+    std::vector<double> v(w.size());
     if (list_values(a, v) != 0) {
       for (int k = 0; k < fields; ++k) {
         float one = 0;
@@ -463,6 +476,19 @@ void data_rigaku_asc() {
     for (int k = 0; k < fields; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
   }
   if (found < npts) return void(data_error(found + 1, -1));
+  // After the group's *END only the end of the file (*EOF): a second
+  // group would not be read.
+  if (end_line > 0)
+    while (next_line(line) == 0) {
+      std::string a = trimmed(adjustl(line));
+      if (!a.empty() && a.back() == '\r') a.pop_back();
+      if (a.rfind("*EOF", 0) == 0) break;
+      if (a.empty()) continue;
+      return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) + " follows the *END " +
+                                "of the group at line " + std::to_string(end_line) +
+                                ": a second group of points is not read (a .asc file is read as one pattern): " +
+                                a.substr(0, 60)));
+    }
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < npts; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
   if (!commit(vp.Npat, scan)) return;

@@ -56,7 +56,7 @@ const char* const Q_LEGENDS[3] = {" Qh (r.l.u.)", " Qk (r.l.u.)", " Ql (r.l.u.)"
 bool read_hf5_scan(Hf5_Scan& sc, int count) {
   std::string line;
   Scan& s = sc.scan;
-  std::vector<float> monitors;
+  std::vector<double> monitors;
   for (int i = 1; i <= count; ++i) {
     if (sc.mode == 0) {
       if (next_line(line) != 0) break;
@@ -80,7 +80,7 @@ bool read_hf5_scan(Hf5_Scan& sc, int count) {
       monitors.push_back(monitor);
       sc.q_last = q;
     } else if (sc.mode == 1 || sc.mode == 2) {
-      std::vector<float> v;
+      std::vector<double> v;
       int read = 0;
       const int status = read_free(v, 5, read);
       if (status < 0) break;
@@ -160,13 +160,13 @@ void read_hf5() {
     int mode = 0;
     if (list_values(f[3].substr(colon + 1), mode) != 0) mode = 0;  // nothing, or no number: a Q scan
     sc.mode = mode;
-    std::vector<float> v(7);
+    std::vector<double> v(7);
     const int status = list_values(f[6], v);
     if (status == NOT_FINITE)
       return void(report(1, "Error reading the reflection of scan " + std::to_string(scans.size() + 1) +
                                 not_finite_part(status)));
     if (status != 0) return void(hf5_format_error());
-    sc.hkl = {v[4], v[5], v[6]};
+    sc.hkl = {static_cast<float>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6])};
     if (!read_hf5_scan(sc, count)) return;
     scans.push_back(std::move(sc));
   }

@@ -27,7 +27,7 @@ float floored(float v) { return v <= FLOOR ? 1.0f : v; }
 
 // THmin, step, THmax in free format from the next line(s).
 bool range_header(const char* message) {
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0;
   const int status = read_free(v, 3, read);
   if (!report(status != 0 ? 1 : 0, message + not_finite_part(status))) return false;
@@ -46,7 +46,7 @@ bool grid_points(int& n) {
 
 // Pairs of counters and intensities: Y and cells floored, sigma from the
 // counts per cell; the mean of the cells is nb_det_moy.
-void cells_and_counts(Scan& scan, const std::vector<float>& pairs, bool strict) {
+void cells_and_counts(Scan& scan, const std::vector<double>& pairs, bool strict) {
   double cells_sum = 0.0;
   for (int i = 0; i < scan.size(); ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -131,7 +131,7 @@ void lecture_fichier_instrm1() {
   if (!range_in_order(vp.THmin, vp.THmax, " => Problem: THmin <= THmax !")) return;
   int n = 0;
   if (!grid_points(n)) return;
-  std::vector<float> pairs;
+  std::vector<double> pairs;
   if (!read_fixed_groups(pairs, n, 10, "(F2.0,F6.0)", 2, 8)) return;
   Scan scan;
   scan.resize(n);
@@ -148,7 +148,7 @@ void lecture_fichier_instrm3() {
   if (!header_line(line, "Error reading line 2")) return;
   const std::string title = line.size() > 32 ? trimmed(line.substr(32, 256)) : std::string();
   if (!header_line(line, "Error reading line 3")) return;
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0;
   const int status = read_free(v, 9, read);
   if (!report(status != 0 ? 1 : 0, "Error reading line 4" + not_finite_part(status))) return;
@@ -161,7 +161,7 @@ void lecture_fichier_instrm3() {
   if (!header_line(line, "Error reading line 5")) return;
   if (!report(formatted_values(line, "(I4)", npts) != 0 || npts < 1 ? 1 : 0, "Error reading line 5")) return;
   if (!fits(npts)) return;
-  std::vector<float> pairs;
+  std::vector<double> pairs;
   if (!read_fixed_groups(pairs, npts, 10, "(F2.0,F8.0)", 2, 10)) return;
   Scan scan;
   scan.resize(npts);
@@ -189,7 +189,7 @@ void lecture_fichier_instrm4() {
   // Blocks of a line of ten intensities and a line of their ten sigmas.
   for (int first = 0; first < n; first += 10) {
     const int g = std::min(10, n - first);
-    std::vector<float> y(static_cast<std::size_t>(g)), s(static_cast<std::size_t>(g));
+    std::vector<double> y(static_cast<std::size_t>(g)), s(static_cast<std::size_t>(g));
     const std::string fy = "(" + std::to_string(g) + "F8.0)", fs = "(" + std::to_string(g) + "F8.1)";
     int status = next_line(line) != 0 ? -1 : formatted_values(line, fy, y);
     if (status == 0 && !holds_fields(line, first + 1, g, 8, 8)) return;
@@ -232,7 +232,7 @@ void lecture_fichier_instrm5() {
   scan.resize(n);
   if (!read_free_points(scan.y, n)) return;
   if (k != 0) {
-    std::vector<float> s;
+    std::vector<double> s;
     if (!read_fixed_groups(s, n, 10, "(F8.2)", 1, 8)) return;
     scan.s = s;
   } else {
@@ -268,15 +268,15 @@ void lecture_fichier_instrm6() {
   const float f = m2 >= 1.0f ? m1 / m2 : 1.0f;
   // Lines of ten pairs up to the line whose first intensity is -1000; the
   // last full line before it is not used.
-  std::vector<float> pairs;
+  std::vector<double> pairs;
   const int max_lines = vp.MaxPoints / 10 + 1;
   int lines = 0;
   bool ended = false;
   while (next_line(line) == 0) {
-    std::vector<float> part(20);
+    std::vector<double> part(20);
     if (formatted_values(line, "(10(F2.0,F6.0))", part) != 0) {
       for (int k = 0; k < 10; ++k) {
-        std::vector<float> one(2);
+        std::vector<double> one(2);
         const std::size_t at = static_cast<std::size_t>(8 * k);
         const int status = formatted_values(at < line.size() ? line.substr(at, 8) : "", "(F2.0,F6.0)", one);
         if (status > 0) return void(data_error(10 * lines + k + 1, status));
@@ -329,7 +329,7 @@ void lecture_fichier_instrm8() {
   Scan scan;
   scan.resize(n);
   if (!read_free_points(scan.y, n)) return;
-  std::vector<float> s;
+  std::vector<double> s;
   int read = 0;
   const int status = read_free(s, n, read);
   if (status != 0) return void(data_error(read + 1, status));
@@ -357,7 +357,7 @@ void lecture_fichier_instrm11() {
   if (!range_in_order(vp.THmin, vp.THmax, " => Problem: ! THmin <= THmax !")) return;
   int n = 0;
   if (!grid_points(n)) return;
-  std::vector<float> pairs;
+  std::vector<double> pairs;
   if (!read_fixed_groups(pairs, n, 5, "(F6.0,F10.0)", 2, 16)) return;
   Scan scan;
   scan.resize(n);
@@ -416,22 +416,22 @@ void lecture_fichier_instrm14() {
     // file: blank and comment lines are passed, a line cut short (the last
     // one too) or damaged is refused at its line, never taken as the end of
     // the file, which would lose the points and banks after it.
-    std::array<float, 3> v{};
+    std::array<double, 3> v{};
     const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;
     if (r.kind != pp::Point_Line::point)
       return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
                                 std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
                                 pp::Point_Line_Problem(r, 3) + ")"));
-    if (v[2] < 0.0f)
+    if (v[2] < 0.0)
       return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
                                 std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) +
                                 "\" (its sigma is below zero)"));
     Scan& b = banks.back();
     if (b.size() >= vp.MaxPoints) return increase_maxpoints(b.size() + 1);
     b.x.push_back(v[0]);
-    b.y.push_back(1000.0f * v[1]);
-    b.s.push_back(1000.0f * v[2]);
+    b.y.push_back(pp::Scaled_Value(v[1], 1000.0));
+    b.s.push_back(pp::Scaled_Value(v[2], 1000.0));
   }
   if (banks.empty())
     return void(own_message(" ! No BANK line in the file !", file_caption(), " => ! No BANK line in the file !"));

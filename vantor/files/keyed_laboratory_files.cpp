@@ -162,14 +162,14 @@ void data_panalytical_jcp() {
   k.has_alpha1 = jcp.alpha1.has_value();
   k.alpha2 = jcp.alpha2.value_or(k.alpha2);
   k.ratio = jcp.ratio.value_or(k.ratio);
-  k.thmin = jcp.first_x.value_or(k.thmin);
-  k.thmax = jcp.last_x.value_or(k.thmax);
-  k.step = jcp.step;
+  k.thmin = static_cast<float>(jcp.first_x.value_or(k.thmin));
+  k.thmax = static_cast<float>(jcp.last_x.value_or(k.thmax));
+  k.step = static_cast<float>(jcp.step);
   k.points = jcp.npoints;
   Scan scan;
   scan.resize(jcp.npoints);
-  scan.x = jcp.x;
-  scan.y = jcp.y;
+  scan.x.assign(jcp.x.begin(), jcp.x.end());
+  scan.y.assign(jcp.y.begin(), jcp.y.end());
   finish(k, scan);
 }
 
@@ -217,7 +217,7 @@ void data_panalytical_csv() {
   pp::Scan_Point_Order order;
   for (int i = 0; i < k.points;) {
     if (next_line(line) != 0) return void(data_error(i + 1, -1));
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     const pp::Point_Line_Reading r = pp::Read_Layout_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;
     const auto refuse_point = [&](const std::string& why) {
@@ -225,14 +225,14 @@ void data_panalytical_csv() {
                            std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" + why + ")");
     };
     if (r.kind != pp::Point_Line::point) return void(refuse_point(pp::Point_Line_Problem(r, 2)));
-    if (!order.add(v[0])) return void(refuse_point(order.problem()));
+    if (!order.add(static_cast<float>(v[0]))) return void(refuse_point(order.problem()));
     scan.x[static_cast<std::size_t>(i)] = v[0];
     scan.y[static_cast<std::size_t>(i)] = v[1];
     ++i;
   }
   // Nor more: a point after those announced would be lost.
   while (next_line(line) == 0) {
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     if (pp::Read_Point_Line(line, v).kind == pp::Point_Line::passed) continue;
     const std::vector<std::string_view> w = value_words(line);
     if (w.empty() || !pp::Begins_As_Number(w.front())) continue;
@@ -388,7 +388,7 @@ void data_old_philips() {
     float monitor = 0, thmin = 0, thmax = 0;
   };
   std::vector<Block> blocks;
-  std::vector<float> v;
+  std::vector<double> v;
   int read = 0, p = vp.Npat, last_k = 1;
   // A header value of the block; one that is no finite number is named
   // with its block (the scan number is checked below).

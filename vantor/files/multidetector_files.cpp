@@ -114,7 +114,7 @@ void data_esrf_multi_analysers() {
     replace_car(line, "\t", " ");
     const std::string a = adjustl(line);
     if (a.empty() || a.front() == '#') continue;
-    std::vector<float> v(static_cast<std::size_t>(count));
+    std::vector<double> v(static_cast<std::size_t>(count));
     const int status = list_values(a, v);
     // A line too short for its fields is cut: refused at its line, as the
     // points after it would be lost.
@@ -155,7 +155,7 @@ void read_he3(int& counters) {
                               " line #11: separator", " line 12: 2Theta_#1"};
   float wave = 0;
   bool has_wave = false;
-  std::vector<float> shift(50);
+  std::vector<double> shift(50);
   int m = 50;
   for (int k = 0; k < 12; ++k) {
     if (!header_line(line, messages[k])) return;
@@ -185,7 +185,7 @@ void read_he3(int& counters) {
   d.patterns.resize(static_cast<std::size_t>(m));
   int records = 0;
   while (true) {
-    std::vector<float> v;
+    std::vector<double> v;
     int read = 0;
     const int status = read_free(v, m + 2, read);
     // The end of the file inside a record: the file is cut.
@@ -227,18 +227,18 @@ void read_mpd() {
   d.patterns.resize(70);
   int records = 0;
   while (true) {
-    std::vector<float> v;
+    std::vector<double> v;
     int read = 0;
     int status = read_free(v, 9, read);
     if (status < 0 && read > 0) return void(data_error(records + 1, -1));  // a record cut short
     if (status < 0) break;
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
-    std::vector<float> t(v.begin() + 2, v.end());
+    std::vector<double> t(v.begin() + 2, v.end());
     if (t[0] > 360.0f)
       return void(own_message("! Erroneous format: 2THETA > 360. !", file_caption(),
                               " => Problem: ! Erroneous format: 2THETA > 360. !"));
-    std::vector<float> counts;
+    std::vector<double> counts;
     status = read_free(counts, 70, read);
     if (status < 0) return void(data_error(records + 1, -1));  // the angles of a record without its counts
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
@@ -272,7 +272,7 @@ void data_hb4_hd8() {
   while (next_line(line) == 0) {
     if (blank_line(line)) continue;
     int unused = 0;
-    std::vector<float> y(8);
+    std::vector<double> y(8);
     const int status = formatted_values(line, "(I3,8F9.0)", unused, y);
     if (status != 0) return void(data_error(8 * records + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
     // A record of fewer than eight counts would read the others as 0.
@@ -330,7 +330,7 @@ void read_hg7() {
     if (!report_plain(next_line(line) != 0 ? 1 : 0)) return;
   Scan scan;
   while (true) {
-    std::vector<float> v;
+    std::vector<double> v;
     int read = 0;
     const int status = read_free(v, 5, read);
     if (status < 0 && read > 0) return void(data_error(scan.size() + 1, -1));  // a record cut short

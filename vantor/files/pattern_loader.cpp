@@ -633,7 +633,7 @@ bool reported(int status, std::string_view message) {
   return vp.Lecture_ok;
 }
 
-void store_point(int pattern, int n, float x, float y, float sigma) {
+void store_point(int pattern, int n, double x, double y, double sigma) {
   vp.X(n, pattern) = x;
   vp.Y(n, pattern) = y;
   vp.sigY(n, pattern <= vp.sigY.columns() ? pattern : 1) = sigma;
@@ -643,7 +643,7 @@ void store_point(int pattern, int n, float x, float y, float sigma) {
 // with (the library's point lines): 1 it gives a point (its values in
 // `values`), 0 it holds none (blank, a comment) and is passed, -1 it is
 // damaged and refused, its line named and what is wrong with it said.
-int point_of(const std::string& line, std::span<float> values, std::string_view message, bool layout = false) {
+int point_of(const std::string& line, std::span<double> values, std::string_view message, bool layout = false) {
   const pp::Point_Line_Reading r = layout ? pp::Read_Layout_Line(line, values) : pp::Read_Point_Line(line, values);
   if (r.kind == pp::Point_Line::point) return 1;
   if (r.kind == pp::Point_Line::passed) return 0;
@@ -660,7 +660,7 @@ int point_of(const std::string& line, std::span<float> values, std::string_view 
 // the file too, is refused rather than taken as the end of the data. With
 // `layout` the line holds the file's layout of values exactly: one of a
 // value more is refused too.
-int next_point(std::string& line, std::span<float> values, std::string_view message, bool igor = false,
+int next_point(std::string& line, std::span<double> values, std::string_view message, bool igor = false,
                bool layout = false) {
   while (data_channel().next(line) == 0) {
     if (igor && adjustl(line).rfind("END", 0) == 0) return 0;
@@ -673,7 +673,7 @@ int next_point(std::string& line, std::span<float> values, std::string_view mess
 // The points after the current line (to the end, or to an IGOR file's END
 // line): how many more points a file holds than the store takes.
 int points_after(int per_point, bool igor = false) {
-  std::vector<float> values(static_cast<std::size_t>(per_point));
+  std::vector<double> values(static_cast<std::size_t>(per_point));
   std::string line;
   int count = 0;
   while (data_channel().next(line) == 0) {
@@ -694,7 +694,7 @@ void same_x(float x) {
 }
 
 // A sigma below zero is no deviation: the file is refused at its line.
-void negative_sigma(float sigma, const std::string& line) {
+void negative_sigma(double sigma, const std::string& line) {
   reported(1, "Error reading X, Y and sigmas data at line " + std::to_string(reading::lines_before()) + ": \"" +
                   pp::Point_Line_Shown(line) + "\" (its sigma " + fio::list_record(sigma) + " is below zero)");
 }
@@ -749,7 +749,7 @@ void lecture_fichier_format1() {
     channel.next(line);
     channel.next(line);
     // The points up to the END line; a repeated X stays.
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     while (true) {
       const int got = next_point(line, v, "Error reading X and Y data", true);
       if (got < 0) return;
@@ -822,7 +822,7 @@ void lecture_fichier_format1() {
       return;
     }
     // The points the count declares: a file that ends before them is cut.
-    std::array<float, 2> v{};
+    std::array<double, 2> v{};
     for (int i = 1; i <= count; ++i) {
       const int got = next_point(line, v, "Error reading X and Y data");
       if (got < 0) return;
@@ -856,19 +856,19 @@ void lecture_fichier_format1() {
     }
     // Every value of the layout is read (a line holds them all), the first
     // per_point kept.
-    std::vector<float> values(static_cast<std::size_t>(ncol));
+    std::vector<double> values(static_cast<std::size_t>(ncol));
     // The rows are kept until the file has read: a multi-column file's
     // patterns replace patterns 1 to m only then, so that a damaged file
     // leaves them as shown.
-    std::vector<float> rows;
-    float previous = 0.0f;
+    std::vector<double> rows;
+    double previous = 0.0;
     long long zero_sigma_line = 0, zero_sigmas = 0;
     while (true) {
       const int got = next_point(line, values, message, false, true);
       if (spc) message = "Error reading X, Y and sigmas data";
       if (got < 0) return;
       if (got == 0) break;
-      const float x = ncol == 1 ? static_cast<float>(n + 1) : values[0];
+      const double x = ncol == 1 ? static_cast<double>(n + 1) : values[0];
       if (n >= 1 && ncol > 1 && std::fabs(x - previous) < SAME_X) return same_x(x);
       if (n >= max_points) return increase_maxpoints(n + 1 + points_after(ncol));
       previous = x;
@@ -877,12 +877,12 @@ void lecture_fichier_format1() {
         rows.insert(rows.end(), values.begin(), values.begin() + per_point);
         continue;
       }
-      if (with_sigma && values[2] < 0.0f) return negative_sigma(values[2], line);
-      const float y = ncol == 1 ? values[0] : spc ? values[2] : values[1];
+      if (with_sigma && values[2] < 0.0) return negative_sigma(values[2], line);
+      const double y = ncol == 1 ? values[0] : spc ? values[2] : values[1];
       // A sigma as written; one of 0 is no deviation: that of a count is
       // taken for it, and said.
-      if (with_sigma && values[2] == 0.0f && zero_sigmas++ == 0) zero_sigma_line = reading::lines_before();
-      store_point(pat, n, x, y, with_sigma && values[2] > 0.0f ? values[2] : count_sigma(y));
+      if (with_sigma && values[2] == 0.0 && zero_sigmas++ == 0) zero_sigma_line = reading::lines_before();
+      store_point(pat, n, x, y, with_sigma && values[2] > 0.0 ? values[2] : count_sigma(y));
     }
     if (n == 0) {
       vp.info_box = message_box(trimmed(name) + " file contains no data !!", "Vantor message:");
@@ -898,7 +898,7 @@ void lecture_fichier_format1() {
     if (multi) {
       const auto width = static_cast<std::size_t>(per_point);
       for (int i = 1; i <= n; ++i) {
-        const float* row = &rows[tlvr::zero_based(i) * width];
+        const double* row = &rows[tlvr::zero_based(i) * width];
         for (int p = 1; p <= m; ++p) {
           vp.X(i, p) = row[0];
           vp.Y(i, p) = row[tlvr::zero_based(p + 1)];

@@ -48,22 +48,22 @@ bool xy_sigma_option = false;
 // Pattern p has sigmas that the store kept: with one sigma column only
 // pattern 1's are there.
 bool has_sigmas(int p) { return own_sigma_column(p) != 0; }
-float sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
+double sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
 
 // A value the file cannot hold as a number (a product beyond the reals)
 // would be written as a text no reader takes: the first point of pattern p
 // that the writer keeps (`kept` of its X) whose X, Y times coef or, with
 // `with_sigma`, sigma times coef is no finite number is refused, the box
 // naming it, and nothing is written. False then.
-bool every_value_finite(int p, bool with_sigma, const std::string& name, const std::function<bool(float)>& kept,
-                        float coef = 1.0f) {
+bool every_value_finite(int p, bool with_sigma, const std::string& name, const std::function<bool(double)>& kept,
+                        double coef = 1.0) {
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    const float x = vp.X(i, p);
-    if (!kept(x) && std::isfinite(x)) continue;
-    const float y = vp.Y(i, p) * coef, s = with_sigma ? sigma_of(i, p) * coef : 0.0f;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
+    const double x = vp.X(i, p);
+    if (!kept(x) && fio::within_single_precision(x)) continue;
+    const double y = vp.Y(i, p) * coef, s = with_sigma ? sigma_of(i, p) * coef : 0.0;
+    if (!fio::within_single_precision(x) || !fio::within_single_precision(y) || !fio::within_single_precision(s)) {
       failure("! Point " + std::to_string(i) + " of " + trimmed(vp.data_file(p).name) +
-              " holds a value that is not a finite number" + (coef != 1.0f ? " once multiplied by the factor" : "") +
+              " holds a value that is not a finite number" + (coef != 1.0 ? " once multiplied by the factor" : "") +
               ": nothing written to " + name + " !");
       return false;
     }
@@ -85,6 +85,10 @@ std::string axis_lines() {
   return "! X_data : " + kit_text(trimmed(vp.legend_X.text)) + "\n! Y_data : " + kit_text(trimmed(vp.legend_Y.text)) +
          "\n";
 }
+
+// A factor of the header in the ten columns of F10.4 when that gives it
+// back, else with every digit it has (1e-05, -123456, 1000000).
+std::string factor_field(double factor) { return fio::exact_fixed_field(factor, 10, 4); }
 
 // "abc.dat" gives "abc_dat.XY", a name without "." "_" + name + ".XY".
 std::string xy_name_of(const std::string& name) {
@@ -141,7 +145,7 @@ bool write_output_file(const std::string& name, const std::string& text) {
   return true;
 }
 
-std::string xy_sigma_line(float x, float y, float sigma) {
+std::string xy_sigma_line(double x, double y, double sigma) {
   return fio::exact_fixed_field(x, 11, 4) + fio::exact_fixed_field(y, 15, 5) + fio::exact_fixed_field(sigma, 15, 5) +
          "\n";
 }
@@ -158,7 +162,7 @@ std::string get_yformat(float coef) {
   return "F" + fio::fmt("(I2)", 18 - n) + "." + fio::fmt("(I1)", 8 - n);
 }
 
-bool save_as_xy_file(const std::string& mode, const std::string& action, float coef) {
+bool save_as_xy_file(const std::string& mode, const std::string& action, double coef) {
   const bool cmd = mode.substr(0, 3) == "CMD";
   const bool substract = action.substr(0, 9) == "SUBSTRACT";
   const int p = vp.num_file_on_screen;
@@ -193,7 +197,7 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // curve carries those of its pairs of points); the menu writes them when
   // "Save esd's" is ticked.
   const bool own_sigma = has_sigmas(p) && (xy_sigma_option || cmd);
-  if (!every_value_finite(p, own_sigma, name, [](float x) { return x >= vp.Theta_ini && x <= vp.Theta_fin; }, coef))
+  if (!every_value_finite(p, own_sigma, name, [](double x) { return x >= vp.Theta_ini && x <= vp.Theta_fin; }, coef))
     return false;
   std::ostringstream out;
   if (header) {
@@ -205,14 +209,13 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << "! File_1 - file_2 data\n";
       // A sigma is multiplied by the size of the factor: a difference
       // scaled by a negative one keeps sigmas above zero.
-      if (coef > 1.0e-6f)
-        out << fio::fmt("(A,F10.4)", own_sigma ? "! REM : data (and sigmas) have been multiplied by "
-                                                : "! REM : data have been multiplied by ",
-                        coef)
-            << "\n";
-      else if (coef < -1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef)
-            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -coef) : std::string()) << "\n";
+      if (coef > 0.0)
+        out << (own_sigma ? "! REM : data (and sigmas) have been multiplied by "
+                          : "! REM : data have been multiplied by ")
+            << factor_field(coef) << "\n";
+      else if (coef < 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(coef)
+            << (own_sigma ? ", sigmas by " + factor_field(-coef) : std::string()) << "\n";
       out << (own_sigma ? xys_line : xy_line);
     } else {
       out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
@@ -221,12 +224,12 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       // The factor the saved values carry: the pattern's own (its
       // multiplications since it was read) times the save's; the sigmas
       // carry its size.
-      const float applied = coef * (p <= vp.total_coef_mult_Y.size() ? vp.total_coef_mult_Y(p) : 1.0f);
-      if (applied > 1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied) << "\n";
-      else if (applied < -1.0e-6f)
-        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied)
-            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -applied) : std::string()) << "\n";
+      const double applied = coef * (p <= vp.total_coef_mult_Y.size() ? vp.total_coef_mult_Y(p) : 1.0);
+      if (applied > 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(applied) << "\n";
+      else if (applied < 0.0)
+        out << "! REM : data have been multiplied by " << factor_field(applied)
+            << (own_sigma ? ", sigmas by " + factor_field(-applied) : std::string()) << "\n";
       out << axis_lines();
       out << (own_sigma ? xys_line : xy_line);
     }
@@ -235,13 +238,13 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // Every value with the digits it needs to read back as itself, in the
   // columns of its layout, widened where it would not fit: a time of flight
   // of 100,000 or more, an intensity with decimals, close d values.
-  const float sigma_coef = std::fabs(coef);
-  const std::string yformat = get_yformat(sigma_coef);  // "Fw.d"
+  const double sigma_coef = std::fabs(coef);
+  const std::string yformat = get_yformat(static_cast<float>(sigma_coef));  // "Fw.d"
   const std::size_t point = yformat.find('.');
   const int y_width = std::stoi(yformat.substr(1, point - 1)), y_decimals = std::stoi(yformat.substr(point + 1));
   int count = 0;
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    const float x = vp.X(i, p);
+    const double x = vp.X(i, p);
     if (!(x >= vp.Theta_ini && x <= vp.Theta_fin)) continue;
     ++count;
     if (substract && own_sigma) {
@@ -262,10 +265,77 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   return true;
 }
 
+namespace {
+
+// A value as a message shows it: the shortest text that reads back as it.
+std::string shown_value(double value) { return fio::detail::shortest_text(fio::detail::Out_Item{value}); }
+
+// The grid of an INSTRM = 0 file: THmin, the step and THmax, and the points
+// it makes; `problem` says why there is none (empty when there is one).
+struct Instrm_0_Grid {
+  double ini = 0.0, step = 0.0, fin = 0.0;
+  int points = 0;
+  std::string problem;
+};
+
+// The grid over the shown pattern p of n points from THmin by the step to
+// THmax: the spline needs two points and a step above 0 (the x values
+// running upward), the batch rule twelve points; the number of points
+// written stays within the store's limit.
+Instrm_0_Grid instrm_0_grid(int p, double ini, double step, double fin, bool cmd) {
+  Instrm_0_Grid g{ini, step, fin, 0, {}};
+  const int n = vp.nombre_de_points(p);
+  const int least = cmd ? 12 : 2;
+  if (n < least) {
+    g.problem = "the pattern holds " + std::to_string(n) + " point" + (n == 1 ? "" : "s") +
+                ", and the file is resampled from " + std::to_string(least) + " or more";
+    return g;
+  }
+  if (!(step > 0.0)) {
+    g.problem = fin < ini ? "its x values run downward (from " + shown_value(vp.X(1, p)) + " to " +
+                                shown_value(vp.X(n, p)) + "), and THmin, the step and THmax run upward"
+                          : "the step " + shown_value(step) + " is not above 0";
+    return g;
+  }
+  const double steps = std::floor((fin - ini) / step + 1.5);
+  const double limit = vp.MaxPoints > 0 ? std::max(vp.MaxPoints, n) : 1.0e7;
+  if (!(steps >= 1.0) || steps > limit) {
+    g.problem = "THmin " + shown_value(ini) + ", the step " + shown_value(step) + " and THmax " +
+                shown_value(fin) + " make " + (steps >= 1.0 ? "more points than the " + std::to_string(
+                                                                          static_cast<long long>(limit)) + " the store holds"
+                                                                   : "no point");
+    return g;
+  }
+  g.points = static_cast<int>(steps);
+  return g;
+}
+
+// The batch grid: from the first x to the last of the shown pattern.
+Instrm_0_Grid batch_instrm_0_grid() {
+  const int p = vp.num_file_on_screen;
+  const int n = vp.nombre_de_points(p);
+  if (n <= 11) return instrm_0_grid(p, 0.0, 0.0, 0.0, true);
+  return instrm_0_grid(p, vp.X(1, p), (vp.X(n, p) - vp.X(1, p)) / static_cast<double>(n - 11), vp.X(n, p), true);
+}
+
+bool shown_pattern_held() {
+  const int p = vp.num_file_on_screen;
+  return p >= 1 && p <= vp.nombre_de_points.size() && vp.Npat >= 1;
+}
+
+}  // namespace
+
+std::string instrm_0_name() { return stem_before_last_dot(trimmed(vp.current_file_name)) + "_INSTRM0.dat"; }
+
+std::string instrm_0_problem() {
+  if (!shown_pattern_held()) return "no pattern is shown";
+  return batch_instrm_0_grid().problem;
+}
+
 bool save_as_instrm_0_file(const std::string& mode) {
   const bool cmd = mode.substr(0, 3) == "CMD";
   const int p = vp.num_file_on_screen;
-  if (p < 1 || p > vp.nombre_de_points.size() || vp.Npat < 1) return false;
+  if (!shown_pattern_held()) return false;
   const int n = vp.nombre_de_points(p);
   const int fmt_p = vp.data_file(p).format;
   const bool detectors = fmt_p == 3 || fmt_p == 7;
@@ -277,31 +347,25 @@ bool save_as_instrm_0_file(const std::string& mode) {
   }
   std::string name;
   bool header = true;
+  Instrm_0_Grid grid;
   if (cmd) {
-    name = stem_before_last_dot(trimmed(vp.current_file_name)) + "_INSTRM0.dat";
-    if (n > 11) {
-      vp.Theta_ini = vp.X(1, p);
-      vp.Theta_fin = vp.X(n, p);
-      vp.Theta_step = (vp.X(n, p) - vp.X(1, p)) / static_cast<float>(n - 11);
-    }
+    name = instrm_0_name();
+    grid = batch_instrm_0_grid();
   } else {
     dialog_box_2theta_limits(header);
     if (!vp.click_on_ok) return true;
     const std::string path = trimmed(vp.data_file(p).path);
     const std::string file = trimmed(vp.data_file(p).name);
     name = (path.empty() ? file : stem_before_last_dot(file)) + "_INSTRM0.dat";
+    grid = instrm_0_grid(p, vp.Theta_ini, vp.Theta_step, vp.Theta_fin, false);
   }
-  // The spline needs two points and a step above 0, the batch rule twelve
-  // points; the number of points written stays within the store's limit.
-  const double steps = vp.Theta_step > 0.0f
-                           ? std::floor((static_cast<double>(vp.Theta_fin) - vp.Theta_ini) / vp.Theta_step + 1.5)
-                           : 0.0;
-  const double limit = vp.MaxPoints > 0 ? std::max(vp.MaxPoints, n) : 1.0e7;
-  if (n < 2 || (cmd && n <= 11) || !(vp.Theta_step > 0.0f) || !(steps >= 1.0) || steps > limit) {
-    failure("! Problem with THmin, step & THmax !");
+  if (!grid.problem.empty()) {
+    failure("! Problem with THmin, step & THmax: " + grid.problem + ": nothing written to " + name + " !");
     return false;
   }
-  const int m = static_cast<int>(steps);
+  vp.Theta_ini = static_cast<float>(grid.ini);
+  vp.Theta_step = static_cast<float>(grid.step);
+  const int m = grid.points;
   vp.Theta_fin = vp.Theta_ini + vp.Theta_step * static_cast<float>(m - 1);
   std::ostringstream out;
   if (header) {
@@ -378,7 +442,7 @@ bool save_as_single_scans() {
     out << fio::fmt("(A,I6)", "! NUMBER OF DATA:    ", vp.nombre_de_points(k)) << "\n";
     out << "! \n";
     for (int i = 1; i <= vp.nombre_de_points(k); ++i) {
-      const float y = vp.Y(i, k);
+      const double y = vp.Y(i, k);
       // sqrt(|Y|): a negative count of a subtracted scan gives no NaN.
       out << fio::fmt("(1X,3F15.5)", vp.X(i, k), y, std::sqrt(std::abs(y))) << "\n";
     }
@@ -479,10 +543,10 @@ bool save_as_sup_file(int pattern) {
   out << "! File: " << trimmed(vp.fichier_reduit) << "\n";
   out << rule();
   const bool sig = vp.sigma(p) && vp.sigma_arrays;
-  if (!every_value_finite(p, sig, path, [](float) { return true; })) return false;
+  if (!every_value_finite(p, sig, path, [](double) { return true; })) return false;
   // Each value in its F15.5 column after two blanks, with the digits it
   // needs to read back as itself, widened where it would not fit.
-  const auto column = [](float v) { return fio::exact_fixed_field(v, 17, 5); };
+  const auto column = [](double v) { return fio::exact_fixed_field(v, 17, 5); };
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
     out << std::string(10, ' ') << column(vp.X(i, p)) << column(vp.Y(i, p));
     if (sig) out << column(sigma_of(i, p));
@@ -510,7 +574,7 @@ bool save_as_multi_file() {
     return true;
   for (int k = 1; k <= total; ++k) {
     const std::size_t c = static_cast<std::size_t>(k - 1);
-    if ((x_column[c] || y_column[c]) && !every_value_finite(k, y_column[c] && vp.trace_sigma, path, [](float) {
+    if ((x_column[c] || y_column[c]) && !every_value_finite(k, y_column[c] && vp.trace_sigma, path, [](double) {
           return true;
         }))
       return false;
@@ -583,7 +647,7 @@ bool save_as_xyy_file() {
     return true;
   for (int k = 1; k <= vp.Npat; ++k)
     if (y_column[static_cast<std::size_t>(k - 1)] &&
-        !every_value_finite(k, vp.trace_sigma, path, [](float x) { return x >= vp.first_X && x <= vp.last_X; }))
+        !every_value_finite(k, vp.trace_sigma, path, [](double x) { return x >= vp.first_X && x <= vp.last_X; }))
       return false;
   std::ostringstream out;
   out << "! XYY file created by Vantor\n";
@@ -607,7 +671,7 @@ bool save_as_xyy_file() {
   const std::string empty_cell = tab + std::string(15, ' ');
   for (int p : index_pat) {
     for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-      const float x = vp.X(i, p);
+      const double x = vp.X(i, p);
       if (!(x >= vp.first_X && x <= vp.last_X)) continue;
       // Each value with the digits it needs to read back as it is, its field
       // widened where it would overflow.
@@ -814,7 +878,7 @@ bool save_selected_points() {
     return bragg_two_theta(lambda, d);
   };
   for (int i = 1; i <= n; ++i) {
-    const float x = vp.X(i, curve), y = vp.Y(i, curve);
+    const double x = vp.X(i, curve), y = vp.Y(i, curve);
     float c[4] = {0, 0, 0, 0};
     if (space == 1) {
       float d = 0.0f;

@@ -25,9 +25,17 @@ std::string get_yformat(float coef);
 // Menu 121 (empty texts, 1.0), the batch SAVE_AS_XY ("CMD", "", 1.0) and the
 // batch SUBSTRACT ("CMD", "SUBSTRACT", its multiplier). False when a file
 // should have been written and was not.
-bool save_as_xy_file(const std::string& mode = {}, const std::string& action = {}, float coef = 1.0f);
-// Menu 122 (any mode) or the batch SAVE_AS_INSTRM_0 ("CMD").
+bool save_as_xy_file(const std::string& mode = {}, const std::string& action = {}, double coef = 1.0);
+// Menu 122 (any mode) or the batch SAVE_AS_INSTRM_0 ("CMD"). A pattern that
+// gives no grid (fewer than 2 points, or 12 in the batch; x values that run
+// downward, as d values do; more points than the store holds) is refused:
+// "! Problem with THmin, step & THmax: <why>: nothing written to <name> !".
 bool save_as_instrm_0_file(const std::string& mode = {});
+// The batch's INSTRM = 0 file: the part of current_file_name before its
+// last "." and "_INSTRM0.dat"; and why the shown pattern gives none (empty
+// when it gives one), in the words of the refusal above.
+std::string instrm_0_name();
+std::string instrm_0_problem();
 // Menu 123.
 bool save_as_single_scans();
 
@@ -56,8 +64,9 @@ void save_as_quendo_tof_file();
 float calcul_fwhm(float u, float v, float w, float z, float two_theta);
 
 // One point of an X, Y, sigma file (1X,F10.4,2F15.5), each value with the
-// digits it needs to read back as itself, widened where it would not fit.
-std::string xy_sigma_line(float x, float y, float sigma);
+// digits it needs to read back as itself (up to seventeen significant
+// digits), widened where it would not fit.
+std::string xy_sigma_line(double x, double y, double sigma);
 
 // The file name cut before its last "." (empty when it holds none).
 std::string stem_before_last_dot(const std::string& name);

@@ -185,7 +185,7 @@ bool read_colour(const std::string& text, int& colour) {
 }
 
 bool read_keeping_store(const std::function<bool()>& read) {
-  Array2<float> x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
+  Array2<double> x = std::move(vp.X), y = std::move(vp.Y), s = std::move(vp.sigY);
   Vantor_Params kept = vp;
   vp.X = std::move(x), vp.Y = std::move(y), vp.sigY = std::move(s);
   if (read()) {

@@ -10,6 +10,7 @@
 #include "pattern_loader.h"
 #include "small_routines.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -66,9 +67,9 @@ std::string not_finite_part(int status) {
   return status == NOT_FINITE ? ": a value is not a finite number" : std::string();
 }
 
-int first_not_finite(const std::vector<float>& values) {
+int first_not_finite(const std::vector<double>& values) {
   for (std::size_t k = 0; k < values.size(); ++k)
-    if (!std::isfinite(values[k])) return static_cast<int>(k);
+    if (!finite_values(values[k])) return static_cast<int>(k);
   return 0;
 }
 
@@ -104,9 +105,9 @@ void max_patterns_warning() {
   vp.format_correct = false;
 }
 
-float count_sigma(float y) {
-  const float s = std::sqrt(std::fabs(y));
-  return s <= 1.0e-5f ? 1.0f : s;
+double count_sigma(double y) {
+  const double s = std::sqrt(std::fabs(y));
+  return s <= 1.0e-5 ? 1.0 : s;
 }
 
 bool text_file(const std::string& name) {
@@ -125,7 +126,7 @@ bool text_file(const std::string& name) {
   return control * 20 <= static_cast<int>(head.size());
 }
 
-int read_free(std::vector<float>& values, int count, int& read) {
+int read_free(std::vector<double>& values, int count, int& read) {
   values.resize(static_cast<std::size_t>(count > 0 ? count : 0));
   read = 0;
   std::string line;
@@ -135,7 +136,7 @@ int read_free(std::vector<float>& values, int count, int& read) {
     const std::vector<std::string_view> w = value_words(line);
     const int take = std::min(static_cast<int>(w.size()), count - read);
     if (take <= 0) continue;
-    std::vector<float> part(static_cast<std::size_t>(take));
+    std::vector<double> part(static_cast<std::size_t>(take));
     if (list_values(line, part) == 0 && w.size() >= static_cast<std::size_t>(take)) {
       bool plain = true;  // no repeat counts, nulls or slash: one value a word
       for (int k = 0; k < take; ++k)
@@ -148,7 +149,7 @@ int read_free(std::vector<float>& values, int count, int& read) {
     }
     // Word by word: the first that does not read stops the read.
     for (int k = 0; k < take; ++k) {
-      float v = 0.0f;
+      double v = 0.0;
       const int status = list_values(w[static_cast<std::size_t>(k)], v);
       if (status != 0) return status == NOT_FINITE ? NOT_FINITE : 1;
       values[static_cast<std::size_t>(read)] = v;
@@ -158,15 +159,15 @@ int read_free(std::vector<float>& values, int count, int& read) {
   return 0;
 }
 
-bool read_free_points(std::vector<float>& values, int points, int per_point) {
+bool read_free_points(std::vector<double>& values, int points, int per_point) {
   int read = 0;
   const int status = read_free(values, points * per_point, read);
   if (status != 0) return data_error(read / per_point + 1, status);
   return true;
 }
 
-bool parse_points(std::string_view text, int count, std::vector<float>& values) {
-  values.assign(static_cast<std::size_t>(count > 0 ? count : 0), 0.0f);
+bool parse_points(std::string_view text, int count, std::vector<double>& values) {
+  values.assign(static_cast<std::size_t>(count > 0 ? count : 0), 0.0);
   if (count <= 0) return true;
   const std::vector<std::string_view> w = value_words(text);
   if (list_values(text, values) == 0 && w.size() >= values.size()) return true;
@@ -190,21 +191,21 @@ bool holds_fields(std::string_view line, int first_point, int groups, int group_
   return true;
 }
 
-bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
+bool read_fixed_groups(std::vector<double>& values, int groups, int per_line, std::string_view group_format,
                        int fields, int group_width, int value_end) {
-  values.assign(static_cast<std::size_t>(groups > 0 ? groups * fields : 0), 0.0f);
+  values.assign(static_cast<std::size_t>(groups > 0 ? groups * fields : 0), 0.0);
   if (value_end <= 0) value_end = group_width;
   std::string line;
   for (int first = 0; first < groups; first += per_line) {
     if (next_line(line) != 0) return data_error(first + 1, -1);
     const int g = std::min(per_line, groups - first);
-    std::vector<float> part(static_cast<std::size_t>(g * fields));
+    std::vector<double> part(static_cast<std::size_t>(g * fields));
     const std::string format = "(" + std::to_string(g) + std::string(group_format) + ")";
     if (formatted_values(line, format, part) != 0) {
       for (int k = 0; k < g; ++k) {
         const std::size_t at = static_cast<std::size_t>(k * group_width);
         const std::string field = at < line.size() ? line.substr(at, static_cast<std::size_t>(group_width)) : "";
-        std::vector<float> one(static_cast<std::size_t>(fields));
+        std::vector<double> one(static_cast<std::size_t>(fields));
         const int status = formatted_values(field, group_format, one);
         if (status > 0) return data_error(first + k + 1, status);
       }
@@ -225,11 +226,8 @@ int grid_count(float min, float step, float max) {
 }
 
 void fill_grid(Scan& scan, float min, float step) {
-  float multiplier = 0.0f;
-  for (int i = 0; i < scan.size(); ++i) {
-    scan.x[static_cast<std::size_t>(i)] = min + multiplier * step;
-    multiplier += 1.0f;
-  }
+  const double start = fio::written_value(min), by = fio::written_value(step);
+  for (int i = 0; i < scan.size(); ++i) scan.x[static_cast<std::size_t>(i)] = pp::Grid_X(start, by, i);
 }
 
 bool fits(int count) {
@@ -252,9 +250,9 @@ bool range_in_order(float min, float max, const std::string& log_text) {
 bool finite_points(const Scan& scan, const std::string& of) {
   for (int i = 0; i < scan.size(); ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const char* what = !std::isfinite(scan.x[k])   ? "X"
-                       : !std::isfinite(scan.y[k]) ? "Y"
-                       : k < scan.s.size() && !std::isfinite(scan.s[k]) ? "sigma"
+    const char* what = !fio::within_single_precision(scan.x[k])   ? "X"
+                       : !fio::within_single_precision(scan.y[k]) ? "Y"
+                       : k < scan.s.size() && !fio::within_single_precision(scan.s[k]) ? "sigma"
                                                                          : nullptr;
     if (what == nullptr) continue;
     report(1, "Error reading the data: point " + std::to_string(i + 1) + of + ", its " + what +

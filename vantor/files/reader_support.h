@@ -7,7 +7,8 @@
 // has read, so that a failed load leaves the store as it was.
 #pragma once
 
-#include <cmath>  // isfinite
+#include <cmath>  // isfinite, fabs
+#include <limits>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 
 namespace vantor::reading {
 
@@ -22,7 +24,7 @@ namespace fio = tlvr::fortran_io;
 
 // One pattern as a reader builds it: points 1..n are elements 0..n-1.
 struct Scan {
-  std::vector<float> x, y, s;
+  std::vector<double> x, y, s;
   int size() const { return static_cast<int>(y.size()); }
   void resize(int n) {
     const auto m = static_cast<std::size_t>(n > 0 ? n : 0);
@@ -53,7 +55,7 @@ bool report_plain(int status);
 bool header_line(std::string& line, std::string_view message);
 // The position (from 0) of the first value of the list that is no finite
 // number, 0 when every one is.
-int first_not_finite(const std::vector<float>& values);
+int first_not_finite(const std::vector<double>& values);
 // A data block that ends or does not read at a point: "Error reading the
 // data: point " + the number of the first point not read, then ", line " +
 // the line it stands on, or for the end of the file (a status below 0)
@@ -79,7 +81,7 @@ void max_patterns_warning();
 bool text_file(const std::string& name);
 
 // sqrt(|y|), 1.0 when not above 1.0e-5.
-float count_sigma(float y);
+double count_sigma(double y);
 
 // The status of a read that gave a real that is no finite number ("nan",
 // "inf", or a value beyond the reals, such as 1e39 or 1e400 for a real of
@@ -88,11 +90,13 @@ float count_sigma(float y);
 constexpr int NOT_FINITE = 9001;
 
 // Whether every real of the read targets (reals, or ranges of them) is a
-// finite number; other targets (integers, texts) are.
+// finite number within the single-precision reals (a value read in double
+// precision gets the verdict it gets in single precision); other targets
+// (integers, texts) are.
 template <class T>
 bool finite_values(const T& target) {
   if constexpr (std::is_floating_point_v<T>) {
-    return std::isfinite(target);
+    return fio::within_single_precision(target);
   } else if constexpr (std::ranges::range<T> && !std::is_convertible_v<const T&, std::string_view>) {
     for (const auto& value : target)
       if (!finite_values(value)) return false;
@@ -129,15 +133,15 @@ std::string not_finite_part(int status);
 // of its last line is skipped. The status: 0, < 0 the file ended first, > 0
 // a value that does not read (NOT_FINITE one that is no finite number);
 // `read` is how many values were read before it.
-int read_free(std::vector<float>& values, int count, int& read);
+int read_free(std::vector<double>& values, int count, int& read);
 // The same for the point values of a data block: a value that does not read
 // or the end of the file before the last fails through data_error with the
 // point of the first value not read (values per point given).
-bool read_free_points(std::vector<float>& values, int points, int per_point = 1);
+bool read_free_points(std::vector<double>& values, int points, int per_point = 1);
 
 // `count` list-directed values of a text held in memory; the first that does
 // not read, or a text of fewer values, fails through data_error.
-bool parse_points(std::string_view text, int count, std::vector<float>& values);
+bool parse_points(std::string_view text, int count, std::vector<double>& values);
 
 // A block of fixed fields, `groups` groups of the fields in `group_format`
 // (e.g. "(F2.0,F6.0)", `fields` values of `group_width` columns), `per_line`
@@ -148,7 +152,7 @@ bool parse_points(std::string_view text, int count, std::vector<float>& values);
 // fields as 0, fails through cut_line_error at the first point it lacks. A
 // field that does not read or the end of the file before the last group
 // fails through data_error at the group's point.
-bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
+bool read_fixed_groups(std::vector<double>& values, int groups, int per_line, std::string_view group_format,
                        int fields, int group_width, int value_end = 0);
 // Whether the line holds `groups` groups of fixed fields whole, group k
 // (from 0) up to its column k * group_width + value_end; otherwise the
@@ -163,7 +167,8 @@ bool cut_line_error(int point, std::string_view line);
 // 1.5); a step of 0 or of the wrong sign gives 0, a count beyond what an int
 // holds gives the largest int.
 int grid_count(float min, float step, float max);
-// X(i) = min + (i - 1) step (the running multiplier).
+// X(i) = min + (i - 1) step, as the decimal numbers of the header give it
+// (Grid_X of the values they were written as).
 void fill_grid(Scan& scan, float min, float step);
 // Refuses a count above MaxPoints with increase_maxpoints; true when it fits.
 bool fits(int count);

@@ -17,6 +17,7 @@
 #include "raw_data_readers.h"
 #include "x_space.h"
 #include "mouse_modes.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_math_general.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_realwin.h"
@@ -118,14 +119,15 @@ void data_socabim(const std::string& mode) {
   for (std::size_t q = 0; q < kept; ++q) {
     const pp::Uxd_Scan& sc = scans[q];
     Scan& s = patterns[q];
+    s.y.clear();
     s.y = sc.counts;
     s.resize(static_cast<int>(sc.counts.size()));
     fill_grid(s, sc.x_start, sc.x_step);
-    const float t = times[q];
+    const double t = fio::written_value(times[q]);
     const bool counts = !sc.per_second;
     for (std::size_t k = 0; k < s.y.size(); ++k) {
-      float& y = s.y[k];
-      float sigma = 0;
+      double& y = s.y[k];
+      double sigma = 0;
       if (counts && !vp.data_CPS) {
         sigma = std::sqrt(std::fabs(y));
       } else if (counts) {
@@ -137,7 +139,7 @@ void data_socabim(const std::string& mode) {
       } else {
         sigma = std::sqrt(t * std::fabs(y)) / t;
       }
-      s.s[k] = sigma <= 1.0e-5f ? 1.0f : sigma;
+      s.s[k] = sigma <= 1.0e-5 ? 1.0 : sigma;
     }
     if (!finite_points(s, kept > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
   }
@@ -155,7 +157,7 @@ void data_socabim(const std::string& mode) {
     if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
     if (sc.temperature) vp.temperature(p) = *sc.temperature;
     // The extrema searched from the last point to the first.
-    float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
+    double xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
     for (int i = s.size() - 1; i >= 0; --i) {
       const auto k = static_cast<std::size_t>(i);
       xmin = std::min(xmin, s.x[k]), xmax = std::max(xmax, s.x[k]);

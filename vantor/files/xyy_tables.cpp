@@ -12,6 +12,7 @@
 #include "menus_and_toolbars.h"
 #include "settings_reader.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -48,17 +49,17 @@ std::vector<std::string> tab_fields(const std::string& line, int n) {
 }
 
 // A field read as one finite number (free format).
-bool read_number(const std::string& field, float& value) {
+bool read_number(const std::string& field, double& value) {
   const std::string text = adjustl(field);
   if (text.empty()) return false;
   fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, value) == 0 && std::isfinite(value);
+  return fio::read_list(text, value) == 0 && fio::within_single_precision(value);
 }
 
 struct Xyy_Pattern {
   std::string name;
   bool with_sigma = false;
-  std::vector<float> x, y, s;
+  std::vector<double> x, y, s;
 };
 
 }  // namespace
@@ -152,7 +153,7 @@ void lecture_fichier_xyy(bool reset_plot) {
       increase_maxpoints(static_cast<int>(p.x.size()) + 1);
       return;
     }
-    float x = 0.0f, y = 0.0f, s = 0.0f;
+    double x = 0.0, y = 0.0, s = 0.0;
     if (!read_number(fields[0], x) || !read_number(fields[tlvr::zero_based(current)], y)) return fail(error);
     const bool sigma = current < n && sigma_column[tlvr::zero_based(current + 1)];
     if (sigma && !read_number(fields[tlvr::zero_based(current + 1)], s)) return fail(error);

@@ -159,9 +159,15 @@ bool select_points(int p, float& lo, float& hi, bool sort, Fit_Points& pts) {
     for (int i = 1; i <= npts; ++i) at1(order, i) = i;
   }
   if (lo > hi) std::swap(lo, hi);
+  // The fit works in single precision: a point is in the range as its x
+  // there is.
+  const auto inside = [&](int j) {
+    const auto x = static_cast<float>(vp.X(j, p));
+    return lo <= x && x <= hi;
+  };
   int n = 0;
   for (int i = 1; i <= npts; ++i)
-    if (lo <= vp.X(at1(order, i), p) && vp.X(at1(order, i), p) <= hi) ++n;
+    if (inside(at1(order, i))) ++n;
   try {
     pts.x.assign(static_cast<std::size_t>(n), 0.0f);
     pts.y.assign(static_cast<std::size_t>(n), 0.0f);
@@ -173,10 +179,9 @@ bool select_points(int p, float& lo, float& hi, bool sort, Fit_Points& pts) {
   int k = 0;
   for (int i = 1; i <= npts; ++i) {
     const int j = at1(order, i);
-    const float x = vp.X(j, p);
-    if (!(lo <= x && x <= hi)) continue;
+    if (!inside(j)) continue;
     ++k;
-    at1(pts.x, k) = x;
+    at1(pts.x, k) = static_cast<float>(vp.X(j, p));
     at1(pts.y, k) = vp.Y(j, p);
     const float s = point_sigma(j, p);
     at1(pts.w, k) = 1.0f / (s * s);

@@ -83,7 +83,7 @@ struct Background_Start {
 };
 Background_Start background_start(int c, int i1, int i2, int top, std::optional<float> second) {
   const float x1 = vp.X(i1, c), x2 = vp.X(i2, c), x_top = vp.X(top, c);
-  Background_Start b{vp.Y(i1, c), vp.Y(i2, c), false};
+  Background_Start b{static_cast<float>(vp.Y(i1, c)), static_cast<float>(vp.Y(i2, c)), false};
   for (int pass = 0; pass < 2; ++pass) {
     const float slope = (b.y2 - b.y1) / (x2 - x1);
     const auto net_at = [&](int i) { return vp.Y(i, c) - (b.y1 + slope * (vp.X(i, c) - x1)); };
@@ -104,7 +104,7 @@ Background_Start background_start(int c, int i1, int i2, int top, std::optional<
     for (int i = i1; i <= i2; ++i) {
       if (reached(vp.X(i, c))) continue;
       n += 1.0, sx += vp.X(i, c), sy += vp.Y(i, c);
-      lo = std::min(lo, vp.X(i, c)), hi = std::max(hi, vp.X(i, c));
+      lo = std::min(lo, static_cast<float>(vp.X(i, c))), hi = std::max(hi, static_cast<float>(vp.X(i, c)));
     }
     if (n < 2.0) return b;  // the peak reaches every point: the end points stay
     const double mx = sx / n, my = sy / n;
@@ -326,8 +326,8 @@ bool fit_single_peak_procedure(const std::string& code) {
     // A copied pattern has the counting sigmas of the copy, for every point.
     if (copied_to_first && r == 1 && vp.sigY.columns() >= 1)
       for (int i = 1; i <= m && i <= vp.sigY.rows(); ++i) {
-        const float q = std::sqrt(std::max(vp.Y(i, 1), 0.0f));
-        vp.sigY(i, 1) = q <= 1.0e-5f ? 1.0f : q;
+        const double q = std::sqrt(std::max(vp.Y(i, 1), 0.0));
+        vp.sigY(i, 1) = q <= 1.0e-5 ? 1.0 : q;
       }
   }
   vp.tempo_X.release();

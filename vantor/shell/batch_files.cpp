@@ -29,6 +29,7 @@
 #include "mouse_modes.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_realwin.h"
 #include "tlvr_system_helpers.h"
 #include "single_peak_fits.h"
@@ -71,9 +72,11 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-std::optional<float> number_of(const std::string& word) {
+// A number of a line in double precision, with every digit it is written
+// with (a factor of 1.1 multiplies by 1.1, not by its nearest float).
+std::optional<double> number_of(const std::string& word) {
   if (word.empty()) return std::nullopt;
-  float v = 0.0f;
+  double v = 0.0;
   fio::Runtime_Error_Kept kept;
   if (fio::read_list(word, v) != 0) return std::nullopt;
   return v;
@@ -132,7 +135,7 @@ bool one_of(const std::string& keyword, std::initializer_list<const char*> names
 }
 
 // The smallest and largest X of the last loaded pattern.
-void range_of_last(float& lo, float& hi) {
+void range_of_last(double& lo, double& hi) {
   lo = std::numeric_limits<float>::max();
   hi = -std::numeric_limits<float>::max();
   if (vp.Npat < 1) return;
@@ -157,7 +160,7 @@ void take_range_of_shown() {
   vp.zoom_Xmin = vp.Theta_ini;
   vp.zoom_Xmax = vp.Theta_fin;
   const int n = vp.nombre_de_points(p);
-  vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+  vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / (n - 1) : 0.0;
 }
 
 // A result file of a refinement fills the slots from 1 on (observed,
@@ -203,12 +206,12 @@ bool nothing_loaded(const Batch_State& s, const std::string& keyword, const std:
 // limit): a word that reads as a finite number, else the line is refused
 // naming what it holds (nothing, a text, nan, inf or a value beyond the
 // reals).
-std::optional<float> needed_number(const Batch_State& s, const std::string& keyword, const std::vector<std::string>& args,
-                                   std::size_t k, const std::string& what) {
+std::optional<double> needed_number(const Batch_State& s, const std::string& keyword,
+                                    const std::vector<std::string>& args, std::size_t k, const std::string& what) {
   if (k >= args.size()) return refuse_line(s, keyword, "no " + what + " is given"), std::nullopt;
-  const std::optional<float> v = number_of(args[k]);
+  const std::optional<double> v = number_of(args[k]);
   if (!v) return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" does not read as a number"), std::nullopt;
-  if (!std::isfinite(*v))
+  if (!fio::within_single_precision(*v))
     return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" is not a finite number"), std::nullopt;
   return v;
 }
@@ -325,7 +328,7 @@ bool file_line(Batch_State& s, const std::string& raw) {
 // file of several patterns (the columns of a table, the scans of a
 // multiscan, the curves of a result file) is refused, naming it.
 bool difference_of_files(Batch_State& s, const std::string& first, const std::string& second, int format,
-                         float factor) {
+                         double factor) {
   vp.Npat = vp.nb_pattern_to_plot = vp.sup = 0;
   vp.X_space = 1;
   vp.fichier_tampon = false;
@@ -354,11 +357,15 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
                      "Vantor message:");
   const std::vector<std::string> w = words_of(raw.size() > 9 ? raw.substr(9) : std::string());
   std::optional<int> format = w.size() >= 3 ? integer_of(w[2]) : std::nullopt;
-  std::optional<float> factor = 1.0f;
+  std::optional<double> factor = 1.0;
   if (w.size() == 4) factor = number_of(w[3]);
   if (!format || !factor)
     return stop_with(" ! Error reading 'REMOVE_FILES' argument in " + s.command_file + " !", "Vantor message:");
-  if (!std::isfinite(*factor)) return refuse_line(s, "SUBSTRACT", "the factor \"" + w[3] + "\" is not a finite number");
+  if (!fio::within_single_precision(*factor))
+    return refuse_line(s, "SUBSTRACT", "the factor \"" + w[3] + "\" is not a finite number");
+  if (*factor == 0.0)
+    return refuse_line(s, "SUBSTRACT", "the factor 0 would make every intensity and every sigma of the difference 0: "
+                                       "nothing written");
   if (!test_format(*format)) return stop_with("! Erroneous Vantor format number !", "Vantor message:");
   if (*format == 14) return stop_with("! Wrong format (#14) for SUBSTRACT routine !", "Vantor message:");
   const std::string first = existing_name(w[0]), second = existing_name(w[1]);
@@ -384,7 +391,7 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
 // would leave values that are no finite numbers (a product or a sum beyond
 // the reals), so that nothing of such a line stays.
 struct Values_Kept {
-  std::vector<std::vector<float>> x, y, s;
+  std::vector<std::vector<double>> x, y, s;
   int last = 0;
   Values_Kept() : last(std::min({vp.Npat, vp.X.columns(), vp.sigY.columns()})) {
     for (int p = 1; p <= last; ++p) {
@@ -401,7 +408,8 @@ struct Values_Kept {
   bool finite(int& pattern, int& point) const {
     for (int p = 1; p <= last; ++p)
       for (int i = 1; i <= static_cast<int>(x[tlvr::zero_based(p)].size()); ++i)
-        if (!std::isfinite(vp.X(i, p)) || !std::isfinite(vp.Y(i, p)) || !std::isfinite(vp.sigY(i, p))) {
+        if (!fio::within_single_precision(vp.X(i, p)) || !fio::within_single_precision(vp.Y(i, p)) ||
+            !fio::within_single_precision(vp.sigY(i, p))) {
           pattern = p, point = i;
           return false;
         }
@@ -435,12 +443,12 @@ bool finite_results(const Batch_State& s, const std::string& keyword, const Valu
 bool take_limits(Batch_State& s, const std::string& keyword, const std::vector<std::string>& args) {
   if (args.empty()) return true;
   if (args.size() != 2) return refuse_line(s, keyword, "it takes no limit or two (xmin and xmax)");
-  const std::optional<float> a = needed_number(s, keyword, args, 0, "limit");
+  const std::optional<double> a = needed_number(s, keyword, args, 0, "limit");
   if (!a) return false;
-  const std::optional<float> b = needed_number(s, keyword, args, 1, "limit");
+  const std::optional<double> b = needed_number(s, keyword, args, 1, "limit");
   if (!b) return false;
-  s.limit_min = *a;
-  s.limit_max = *b;
+  s.limit_min = static_cast<float>(*a);
+  s.limit_max = static_cast<float>(*b);
   vp.zoom_Xmin = s.limit_min;
   vp.zoom_Xmax = s.limit_max;
   s.zoom_fixed = true;
@@ -490,9 +498,13 @@ bool run_command_file(const std::string& name) {
       if (!substract_line(s, raw, args.size())) return false;
     } else if (keyword == "SAVE_AS_XY") {
       if (!have_file) return nothing_loaded(s, keyword, "save");
-      if (!save_as_xy_file("CMD", "", 1.0f)) return false;
+      if (!save_as_xy_file("CMD", "", 1.0)) return false;
     } else if (keyword == "SAVE_AS_INSTRM_0") {
       if (!have_file) return nothing_loaded(s, keyword, "save");
+      // A pattern the file cannot be resampled from is refused at its line,
+      // naming the file and why.
+      if (const std::string why = instrm_0_problem(); !why.empty())
+        return refuse_line(s, keyword, why + ": nothing written to " + instrm_0_name());
       if (!save_as_instrm_0_file("CMD")) return false;
     } else if (keyword == "RESET") {
       reinitialisation();
@@ -506,6 +518,12 @@ bool run_command_file(const std::string& name) {
         vp.zoom_Xmax = s.limit_max;
         permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
         vp.focus = true;
+      } else {
+        // PLOT alone plots the data's range, whatever range a line before
+        // it set.
+        take_range_of_shown();
+        s.zoom_fixed = false;
+        vp.focus = vp.zoom = false;
       }
       // The range is set and the plot drawn in the run's window; the next
       // line runs on it (a save, a picture, a fit of that range).
@@ -535,32 +553,39 @@ bool run_command_file(const std::string& name) {
     } else if (keyword == "SHIFT_X" || keyword == "SHIFT_Y") {
       // The value must read as a finite number; one that would move a
       // value beyond the reals leaves every pattern as it was.
-      const std::optional<float> v = needed_number(s, keyword, args, 0, "shift");
+      // Every shift is applied, however small: a line is never passed over
+      // in silence.
+      const std::optional<double> v = needed_number(s, keyword, args, 0, "shift");
       if (!v) return false;
       if (!have_file) return nothing_loaded(s, keyword, "shift");
-      float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
+      auto& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
       shift = *v;
-      if (std::abs(shift) <= 1.0e-6f) continue;
       const Values_Kept kept;
       shift_calc(keyword == "SHIFT_X" ? "X" : "Y", shift);
       if (!finite_results(s, keyword, kept)) return false;
       if (keyword == "SHIFT_X") follow_moved_pattern(s);
     } else if (keyword == "OFFSET_X" || keyword == "OFFSET_Y") {
-      const std::optional<float> v = needed_number(s, keyword, args, 0, "offset");
+      // Every offset is applied, however small.
+      const std::optional<double> v = needed_number(s, keyword, args, 0, "offset");
       if (!v) return false;
       if (!have_file) return nothing_loaded(s, keyword, "shift");
-      float& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
+      auto& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
       offset = *v;
-      if (std::abs(offset) <= 1.0e-6f) continue;
       const Values_Kept kept;
       offset_calc(keyword == "OFFSET_X" ? "X" : "Y", offset, vp.Npat);
       if (!finite_results(s, keyword, kept)) return false;
       if (keyword == "OFFSET_X") follow_moved_pattern(s);
     } else if (keyword == "MULTIPLY_X" || keyword == "MULTIPLY_Y") {
-      const std::optional<float> factor = needed_number(s, keyword, args, 0, "factor");
+      // Every factor is applied, however small, but 0, which would leave
+      // every value 0 (and every sigma 0, no deviation): refused.
+      const std::optional<double> factor = needed_number(s, keyword, args, 0, "factor");
       if (!factor) return false;
       if (!have_file) return nothing_loaded(s, keyword, "multiply");
-      if (std::abs(*factor) <= 1.0e-6f) continue;
+      if (*factor == 0.0)
+        return refuse_line(s, keyword,
+                           std::string("the factor 0 would make every ") +
+                               (keyword == "MULTIPLY_Y" ? "intensity and every sigma 0" : "x value 0") +
+                               ": nothing multiplied");
       const Values_Kept kept;
       // The pattern keeps the product of its factors, which its saves say.
       if (keyword == "MULTIPLY_Y") {
@@ -588,14 +613,18 @@ bool run_command_file(const std::string& name) {
                          "Vantor message:");
     } else if (keyword == "WAVE") {
       // No wavelength: copper K-alpha1; one that does not read is refused.
-      std::optional<float> w;
+      // One below 0.001 (0, or below zero) is no wavelength: refused rather
+      // than replaced.
+      std::optional<double> w;
       if (!args.empty() && !(w = needed_number(s, keyword, args, 0, "wavelength"))) return false;
+      if (w && !(*w >= 0.001))
+        return refuse_line(s, keyword, "the wavelength " + args[0] + " is below 0.001, which is no wavelength");
       if (!have_file) return nothing_loaded(s, keyword, "take the wavelength");
       // The patterns of the last FILE line, else the last pattern.
       int first = vp.Npat, last = vp.Npat;
       if (s.read_first >= 1 && s.read_last <= vp.Npat) first = s.read_first, last = s.read_last;
       for (int q = first; q <= last; ++q) {
-        vp.longueur_d_onde(q) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+        vp.longueur_d_onde(q) = w ? static_cast<float>(*w) : vp.wave_cu_Ka[0];
         vp.data_file(q).wavelength_assumed = false;
       }
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {

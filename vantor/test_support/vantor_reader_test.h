@@ -29,6 +29,14 @@ class Reader_Test : public Started_Test {
     vantor::lecture_fichier();
     return vantor::vp.Lecture_ok;
   }
+  // The boxes of batch runs answered, as nobody is there to: every message,
+  // warning and normalisation box.
+  void answer_batch_boxes() {
+    drv::answer_button("Vantor message:", 1, true);
+    drv::answer_button("Vantor message", 1, true);
+    drv::answer_button("Vantor WARNING:", 1, true);
+    drv::answer_button("Vantor message: constant time normalization", 1, true);
+  }
   // The next box titled so is answered; its text afterwards.
   void expect_box(const std::string& title) { drv::answer_button(title, 1); }
   std::string error_title(const std::string& name) const {

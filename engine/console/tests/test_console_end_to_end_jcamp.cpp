@@ -2,7 +2,8 @@
 // the plotting programs open it: labels with and without the blank after
 // "##", both spellings of the end line, data lines in the fixed columns of
 // the diffractometer's writer or in free spacing, CR LF; each run ends
-// normally with the same Chi2. A damaged scan stops the run naming the file
+// normally with the same Chi2, also with the values written under a YFACTOR
+// or an XFACTOR (each value the number written times its factor). A damaged scan stops the run naming the file
 // and the line, and writes no profile file.
 #include <gtest/gtest.h>
 
@@ -63,8 +64,25 @@ TEST(ConsoleEndToEndJcamp, EverySpellingOfTheScanGivesTheSameRun) {
   struct Case {
     std::string name, text;
   };
+  // The counts written twice their value under a YFACTOR of 0.5, and the
+  // x under an XFACTOR of 0.01 (x 2000 for 20.00): the same points.
+  std::vector<Count> doubled = counts;
+  for (Count& c : doubled) c.y *= 2.0f;
+  std::string factors = jcamp_scan(doubled, "##", false, "##END=");
+  factors.insert(factors.find('\n') + 1, "##YFACTOR= 0.5\n");
+  std::string hundredths = "##TITLE= Silicon\n##$WAVELENGTH ALPHA1= 1.54056\n##XFACTOR= 0.01\n##FIRSTX= 20.0\n"
+                           "##DELTAX= 0.05\n##NPOINTS= " + std::to_string(counts.size()) + "\n##XYDATA= X++(Y..Y)\n";
+  for (std::size_t i = 0; i < counts.size(); i += 8) {
+    hundredths += std::to_string(2000 + 5 * i);
+    for (std::size_t k = i; k < std::min(counts.size(), i + 8); ++k)
+      hundredths += " " + std::to_string(static_cast<int>(counts[k].y));
+    hundredths += "\n";
+  }
+  hundredths += "##END=\n";
   const std::vector<Case> cases = {
       {"blank, fixed, ## END=", jcamp_scan(counts, "## ", true, "## END=")},
+      {"counts written doubled under a YFACTOR of 0.5", factors},
+      {"x written in hundredths under an XFACTOR of 0.01", hundredths},
       {"blank, fixed, ##END=", jcamp_scan(counts, "## ", true, "##END=")},
       {"no blank, free, ##END=", jcamp_scan(counts, "##", false, "##END=")},
       {"no blank, free, ## END=, CR LF", jcamp_scan(counts, "##", false, "## END=", "\r\n")},
@@ -99,7 +117,8 @@ TEST(ConsoleEndToEndJcamp, ADamagedScanStopsTheRunAtItsLine) {
   // Line 8 holds the points from 20.00, line 9 those from 20.40.
   const std::vector<Case> cases = {
       {"a line's x off the grid", 9, "20.50 1 2 3 4 5 6 7 8",
-       " => data file si.jcp, line 9 gives point 9 the x 20.50, where the start 20 and the step 0.05 put it at 20.4"},
+       " => data file si.jcp, line 9 gives point 9 the x 20.50, where FIRSTX 20.0 and the step 0.05 put it at 20.4, "
+       "more than half a unit of its last digit away"},
       {"a line cut to its x", 9, "20.40", " => data file si.jcp, line 9 holds no intensity after its x: 20.40"},
       {"an intensity that does not read", 9, "20.40 1 2 3 4x 5 6 7 8",
        " => data file si.jcp, line 9 does not read (its value 5 does not read as a number)"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jcamp_cases.h"
 #include "scan_file_cases.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
@@ -49,13 +50,15 @@ class JcampScans : public ::testing::Test {
     ASSERT_EQ(scan.x.size(), static_cast<std::size_t>(scan.npoints));
     for (int i = 1; i <= scan.npoints; ++i) {
       SCOPED_TRACE("point " + std::to_string(i));
-      EXPECT_EQ(Pattern_Points.TXV(i, n), at1(scan.x, i));
-      EXPECT_EQ(Pattern_Points.Y(i, n), at1(scan.y, i));
-      EXPECT_EQ(Pattern_Points.VAR(i, n), at1(scan.y, i) <= 1.0e-5f ? 1.0f : at1(scan.y, i));
+      // The engine holds the scan's values in single precision.
+      const auto x = static_cast<float>(at1(scan.x, i)), y = static_cast<float>(at1(scan.y, i));
+      EXPECT_EQ(Pattern_Points.TXV(i, n), x);
+      EXPECT_EQ(Pattern_Points.Y(i, n), y);
+      EXPECT_EQ(Pattern_Points.VAR(i, n), y <= 1.0e-5f ? 1.0f : y);
     }
-    EXPECT_EQ(Pattern_Slot(n).Thmin, scan.first_x.value_or(scan.x.front()));
-    EXPECT_EQ(Pattern_Slot(n).Thmax, scan.last_x.value_or(scan.x.back()));
-    EXPECT_EQ(Pattern_Slot(n).Step, scan.step);
+    EXPECT_EQ(Pattern_Slot(n).Thmin, static_cast<float>(scan.first_x.value_or(scan.x.front())));
+    EXPECT_EQ(Pattern_Slot(n).Thmax, static_cast<float>(scan.last_x.value_or(scan.x.back())));
+    EXPECT_EQ(Pattern_Slot(n).Step, static_cast<float>(scan.step));
     EXPECT_EQ(at1(Measured_Patterns, n).Constant_Step, 0);
   }
 
@@ -68,7 +71,7 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
   struct Case {
     std::string name, text;
     int refused_line;  // 0: the scan reads
-    std::vector<float> y;  // the intensities of a scan read, when the table gives them
+    std::vector<double> y;  // the intensities of a scan read, when the table gives them
   };
   std::vector<Case> cases;
   // The scans of 12 points every program reads alike: labels with and
@@ -76,7 +79,7 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
   // no LASTX.
   for (const scan_file_cases::Scan_File& f : scan_file_cases::scan_files()) {
     if (!f.name.ends_with(".jcp")) continue;
-    std::vector<float> y;
+    std::vector<double> y;
     for (const scan_file_cases::Point& p : f.points) y.push_back(p.y);
     cases.push_back({f.name, f.text, 0, y});
   }
@@ -85,7 +88,7 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
       "## TITLE= seven\n## FIRSTX= 10.0\n## DELTAX= 0.02\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n";
   const std::string fixed = tlvr::fortran_io::fmt("(F9.3,1X,5F11.3)", 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 0.0f) + "\n" +
                             tlvr::fortran_io::fmt("(F9.3,1X,2F11.3)", 10.1f, 6.0f, 7.0f) + "\n";
-  const std::vector<float> seven = {1, 2, 3, 4, 0, 6, 7};
+  const std::vector<double> seven = {1, 2, 3, 4, 0, 6, 7};
   const std::vector<Case> more = {
       {"no blank, free lines, ##END=", head + "10.00 1 2 3 4 0\n10.10 6 7\n##END=\n", 0, seven},
       {"blank, fixed lines, ## END=", blank_head + fixed + "## END=\n", 0, seven},
@@ -100,10 +103,22 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
       {"a record cut to its x", head + "10.00 1 2 3 4 0\n10.10\n##END=\n", 7, {}},
       {"the last record cut after its first intensity", head + "10.00 1 2 3 4 0\n10.10 6\n##END=\n", 8, {}},
       // A fixed record cut in its fourth intensity reads as four points:
-      // the count shows one missing at the END line (the next record's x is
-      // within the digits of the step written, 0.02, of its due place).
+      // the next record's x, 10.100, is not where the grid puts its first
+      // point (10.08), within half a unit of its last digit.
       {"a fixed record cut short",
-       blank_head + fixed.substr(0, fixed.find('\n') - 15) + fixed.substr(fixed.find('\n')) + "## END=\n", 8, {}},
+       blank_head + fixed.substr(0, fixed.find('\n') - 15) + fixed.substr(fixed.find('\n')) + "## END=\n", 7, {}},
+      // A value dropped from one line and one added to the next, the count
+      // kept: the second line does not start where the grid puts it.
+      {"a value moved to the next line", head + "10.00 1 2 3 4\n10.10 0 6 7\n##END=\n", 7, {}},
+      // A second scan after the END line, when no pattern reads on in the
+      // file, is refused at its first line; so is a LINK file of blocks.
+      {"a second scan after the end", head + "10.00 1 2 3 4 0\n10.10 6 7\n##END=\n##TITLE= two\n", 9, {}},
+      {"a LINK file", "##TITLE= l\n##DATA TYPE= LINK\n##BLOCKS= 2\n" + head + "10.00 1 2 3 4 0\n10.10 6 7\n##END=\n",
+       2, {}},
+      // The factors apply: y 200 240 times 0.5, x 1000 1002 times 0.01.
+      {"XFACTOR and YFACTOR", "##TITLE= f\n##XFACTOR= 0.01\n##YFACTOR= 0.5\n##FIRSTX= 10.0\n##DELTAX= 0.02\n"
+                              "##NPOINTS= 3\n##XYDATA= X++(Y..Y)\n1000 200 240\n1004 270\n##END=\n",
+       0, {100, 120, 135}},
       {"the file cut in the data", head + "10.00 1 2 3 4 0\n", 6, {}},
       {"the file cut before its end line", head + "10.00 1 2 3 4 0\n10.10 6 7\n", 7, {}},
       {"an unreadable intensity", head + "10.00 1 2 x 4 0\n10.10 6 7\n##END=\n", 6, {}},
@@ -143,6 +158,32 @@ TEST_F(JcampScans, TheEngineReadsAScanAsTheLibrarysReaderDoes) {
         << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.front());
     for (float y : Pattern_Points.Y.slice(1)) ASSERT_EQ(y, -7.0f);
     EXPECT_EQ(at1(Measured_Patterns, 1).NPTS, npts);
+  }
+}
+
+// Every scan of the tables the plotting programs read alike: the engine
+// holds the values the standard defines (in single precision) or stops at
+// the line the library's reader names.
+TEST_F(JcampScans, EveryScanOfTheTablesReadsAsInThePlottingPrograms) {
+  Allocate_Data_Patterns(2, 4000);  // room for the scan of 3120 points
+  Dimension_Limits.NPATT = 1;
+  for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.refused_line == 0) {
+      load(c.text);
+      ASSERT_EQ(at1(Measured_Patterns, 1).NPTS, static_cast<int>(c.y.size()));
+      for (int i = 1; i <= static_cast<int>(c.y.size()); ++i) {
+        EXPECT_EQ(Pattern_Points.TXV(i, 1), static_cast<float>(at1(c.x, i))) << "point " << i;
+        EXPECT_EQ(Pattern_Points.Y(i, 1), static_cast<float>(at1(c.y, i))) << "point " << i;
+      }
+      continue;
+    }
+    Recorded_Messages.screen.clear();
+    EXPECT_THROW(load(c.text), Program_Stop);
+    bool named = false;
+    for (const std::string& line : Recorded_Messages.screen)
+      named = named || (line.find("a.jcp") != std::string::npos && scan_file_cases::names_line(line, c.refused_line));
+    EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.back());
   }
 }
 

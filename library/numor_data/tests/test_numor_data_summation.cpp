@@ -360,12 +360,12 @@ TEST_F(Summation, CalibratedCellsOfKu9) {
   // Without a calibration the options are not passed on.
   Powder_Pattern_Type p;
   Sum_Powder_Scans(scans, 2, {true, true}, p, std::nullopt, std::nullopt, nullptr, true, true);
-  EXPECT_EQ(p.y, (std::vector<float>{60.0f, 20.0f, 40.0f}));
+  EXPECT_EQ(p.y, (std::vector<double>{60.0, 20.0, 40.0}));
 
   // An efficiency of 0 adds nothing; a cell order of other length is refused.
   cal.Effic(1, 2) = 0.0f;
   Sum_Powder_Scans(scans, 2, {true, true}, p, std::nullopt, std::nullopt, &cal);
-  EXPECT_EQ(p.y, (std::vector<float>{30.0f, 0.0f, 10.0f}));
+  EXPECT_EQ(p.y, (std::vector<double>{30.0, 0.0, 10.0}));
   KU9_Cell_Order = {1, 2};
   Sum_Powder_Scans(scans, 2, {true, true}, p, std::nullopt, std::nullopt, &cal, true);
   EXPECT_EQ(err_numor_message, " The cell order of the last KU9 calibration does not match the cells of Numor: 000001");

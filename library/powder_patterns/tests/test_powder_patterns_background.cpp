@@ -139,7 +139,7 @@ TEST(BackgroundByInterpolation, CloseFirstPointsAndPointsBeforeThePattern) {
   const std::vector<float> pos2{0.0f, 10.0f};
   const std::vector<float> val2{0.0f, 100.0f};
   Background_By_Interpolation(q, val2, pos2, 2);
-  for (int i = 0; i < q.npoints; ++i) EXPECT_NEAR(q.background[i], std::min(q.x[i], 10.0f) * 10.0f, 1e-3f);
+  for (int i = 0; i < q.npoints; ++i) EXPECT_NEAR(q.background[i], std::min(q.x[i], 10.0) * 10.0, 1e-3);
 
   // A single point beyond the pattern's end: its value everywhere.
   Powder_Pattern_Type r = grid_pattern(5.0f, 20.0f, 1.0f);
@@ -167,7 +167,7 @@ TEST_F(BackgroundEstimate, FlatDataIsItsOwnBackground) {
   Powder_Pattern_Type p = grid_pattern(1.0f, 50.0f, 1.0f, [](float) { return 250.0f; });
   Background_Estimate(p, 30, 3);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(p.background, p.y);
+  EXPECT_EQ(std::vector<double>(p.background.begin(), p.background.end()), p.y);
 }
 
 TEST_F(BackgroundEstimate, APeakOnAFlatBaseComesBackToTheBase) {

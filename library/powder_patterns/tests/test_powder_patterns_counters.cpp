@@ -65,8 +65,8 @@ TEST_F(CounterFormats, Kx7KeepsTheLinesBeforeTheOneBeforeTheMarker) {
   EXPECT_EQ(p.title, "KX7 scan");
   EXPECT_EQ(p.monitor, 2000.0f);
   EXPECT_FLOAT_EQ(p.step, 0.1f);
-  EXPECT_EQ(p.x[19], 5.0f + 19.0f * p.step);
-  EXPECT_EQ(p.x_max, p.x[19]);
+  EXPECT_EQ(p.x[19], 6.9) << "the decimal 5.0 + 19 x 0.1";
+  EXPECT_EQ(p.x_max, static_cast<float>(p.x[19]));
   EXPECT_EQ(p.y[0], 100.0f);
   EXPECT_EQ(p.y[19], 209.0f);
   // Variances: intensity times monitor ratio 2 over the counter number (0 counts as 1).
@@ -133,7 +133,7 @@ TEST_F(CounterFormats, NlsBlocksOfTenAndAShortLastBlock) {
     EXPECT_EQ(p.y[c.npoints - 1], static_cast<float>(c.npoints));
     EXPECT_EQ(p.sigma[0], 1.0f);  // a zero deviation counts as 1
     EXPECT_EQ(p.sigma[1], 4.0f);
-    EXPECT_EQ(p.x[c.npoints - 1], 10.0f + static_cast<float>(c.npoints - 1) * p.step);
+    EXPECT_EQ(p.x[c.npoints - 1], (100 + c.npoints - 1) / 10.0) << "the decimal 10.0 + (n - 1) 0.1";
     EXPECT_EQ(p.y_max, static_cast<float>(c.npoints));
   }
 }

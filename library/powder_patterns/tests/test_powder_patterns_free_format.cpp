@@ -51,8 +51,9 @@ TEST_F(FreeFormat, RangeLineGivesTheGridAndTheTitleAfterIt) {
 }
 
 // The range reads as the reals nearest to its digits, whatever their
-// number: a step of 21/1024 is that fraction exactly, and so is every x of
-// the grid (vantor reads the same file so).
+// number: a step of 21/1024 is that fraction exactly, and every x of the
+// grid the decimal the start and the step make (vantor reads the same file
+// so).
 TEST_F(FreeFormat, TheRangeReadsAsTheRealsItsDigitsWrite) {
   for (const char* range :
        {"0 0.0205078125 0.41015625", "1.5E-01 2.05078125e-2 5.6015625E-1", "0.15 0.0205078125 0.56015625"}) {
@@ -61,8 +62,9 @@ TEST_F(FreeFormat, TheRangeReadsAsTheRealsItsDigitsWrite) {
     ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
     ASSERT_EQ(p.npoints, 21);
     EXPECT_EQ(p.step, 21.0f / 1024.0f);
-    for (int i = 0; i < 21; ++i)
-      EXPECT_EQ(p.x[static_cast<std::size_t>(i)], p.x_min + static_cast<float>(i) * (21.0f / 1024.0f)) << i;
+    // Each x the decimal start + i 0.0205078125, in units of 1e-10.
+    const double start = p.x_min == 0.0f ? 0.0 : 1.5e9;
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(p.x[static_cast<std::size_t>(i)], (start + i * 205078125.0) / 1e10) << i;
   }
 }
 

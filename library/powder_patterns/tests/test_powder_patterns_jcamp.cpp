@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>  // strtod
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "jcamp_cases.h"
 #include "powder_patterns_test_files.h"
+#include "scan_file_cases.h"
+#include "tool_tests.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
 
@@ -36,15 +41,16 @@ std::string header(bool blank, bool lastx = true) {
          "DELTAX= 0.05\n" + h + "NPOINTS= 12\n";
 }
 const std::vector<float> twelve = {100, 120, 150, 240, 610, 1500, 2600, 1400, 560, 230, 140, 110};
-// The x of point i (from 0) as the header's numbers give it.
-float x_of(int i) { return static_cast<float>(10.0 + 0.05 * i); }
+// The x of point i (from 0) as the header's numbers give it: the decimal
+// 10.00 + 0.05 i.
+double x_of(int i) { return (1000 + 5 * i) / 100.0; }
 
 // Data lines of `per_line` intensities each in free spacing (the values
 // apart by the separator), or in the fixed columns F9.3,1X,5F11.3.
 std::string data_lines(int per_line, const std::string& separator) {
   std::string text;
   for (int i = 0; i < 12; i += per_line) {
-    text += tlvr::fortran_io::fmt("(F6.2)", x_of(i)).substr(1);
+    text += tlvr::fortran_io::fmt("(F6.2)", static_cast<float>(x_of(i))).substr(1);
     for (int k = i; k < std::min(12, i + per_line); ++k)
       text += separator + std::to_string(static_cast<int>(twelve[static_cast<std::size_t>(k)]));
     text += "\n";
@@ -54,7 +60,7 @@ std::string data_lines(int per_line, const std::string& separator) {
 std::string fixed_lines() {
   std::string text;
   for (int i = 0; i < 12; i += 5) {
-    text += tlvr::fortran_io::fmt("(F9.3,1X)", x_of(i));
+    text += tlvr::fortran_io::fmt("(F9.3,1X)", static_cast<float>(x_of(i)));
     for (int k = i; k < std::min(12, i + 5); ++k) text += tlvr::fortran_io::fmt("(F11.3)", twelve[static_cast<std::size_t>(k)]);
     text += "\n";
   }
@@ -103,7 +109,7 @@ TEST_F(JcampFiles, EverySpellingGivesTheSamePoints) {
       EXPECT_EQ(p.sigma[k], twelve[k]) << "the variance of a count";
     }
     EXPECT_EQ(p.x_min, 10.0f);
-    EXPECT_EQ(p.x_max, c.lastx ? 10.55f : x_of(11)) << "LASTX, else the last point";
+    EXPECT_EQ(p.x_max, c.lastx ? 10.55f : static_cast<float>(x_of(11))) << "LASTX, else the last point";
   }
 }
 
@@ -119,7 +125,7 @@ TEST_F(JcampFiles, TouchingFixedFieldsReadInTheirColumns) {
   ASSERT_EQ(scan.y.size(), 3u);
   EXPECT_EQ(scan.y[1], 1234567.0f);
   EXPECT_EQ(scan.y[2], 7654321.0f);
-  EXPECT_EQ(scan.x[2], 20.04f);
+  EXPECT_EQ(scan.x[2], 20.0 + 2 * 0.02) << "the first line's x and twice DELTAX";
 }
 
 // Lines of five intensities from 10 by 0.02 in fixed columns, the last the
@@ -152,25 +158,27 @@ TEST_F(JcampFiles, DamagedScansAreRefusedAtTheirLine) {
   const std::string pre = " Error reading a profile JCP-DATA file: line ";
   const std::vector<Case> cases = {
       {"an x off the grid", head + "10.00 1 2 3 4 5\n10.200 6 7\n##END=\n",
-       pre + "7 gives point 6 the x 10.200, where the start 10 and the step 0.02 put it at 10.1: 10.200 6 7"},
+       pre + "7 gives point 6 the x 10.200, where FIRSTX 10.0 and the step 0.02 put it at 10.1, more than half a unit "
+             "of its last digit away: 10.200 6 7"},
       // FIRSTX written to the hundredth: 10.02 is off it by more than the
       // half hundredths of both.
       {"a first x off FIRSTX", "t\n##FIRSTX= 10.00\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n10.02 1 2\n##END=\n",
-       pre + "6 gives point 1 the x 10.02, where the start 10 and the step 0.02 put it at 10: 10.02 1 2"},
+       pre + "6 gives point 1 the x 10.02, where FIRSTX 10.00 and the step 0.02 put it at 10, more than half a unit of "
+             "its last digit away: 10.02 1 2"},
       {"LASTX off the grid", "t\n##FIRSTX= 10.00\n##LASTX= 10.20\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n"
                              "10.00 1 2\n##END=\n",
-       pre + "3 gives the last x 10.20, where FIRSTX, the step and NPOINTS put it at 10.02: ##LASTX= 10.20"},
+       pre + "3 gives the last x 10.20, where FIRSTX, DELTAX and NPOINTS put it at 10.02: ##LASTX= 10.20"},
       // A step written to the hundredth leaves the start far apart over
       // many points; the last data line pins the last point.
       {"LASTX off the last line", "t\n##FIRSTX= 10.0\n##LASTX= 99.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n"
                                   "##XYDATA= X++(Y..Y)\n" + many_lines(4501) + "##END=\n",
        pre + "3 gives the last x 99.0, where the x 100.000 of line 907 and the step put it at 100: ##LASTX= 99.0"},
-      // A line left out: the next line's x is where the one before and the
-      // step do not put it, though the start's precision would take it.
+      // A line left out: the next line's x is not where FIRSTX and the step
+      // put its first point, within the precision it is written with.
       {"a line left out", "t\n##FIRSTX= 10.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n##XYDATA= X++(Y..Y)\n" +
                               without_line(many_lines(4501), 300) + "##END=\n",
-       pre + "306 gives point 1501 the x 40.100, where the x 39.900 of line 305 and the step 0.02 put it at 40: "
-             "40.100    301.000      2.000      3.000      4.000      5.00 ..."},
+       pre + "306 gives point 1501 the x 40.100, where FIRSTX 10.0 and the step 0.02 put it at 40, more than half a "
+             "unit of its last digit away: 40.100    301.000      2.000      3.000      4.000      5.00 ..."},
       {"an end before the last point", head + "10.00 1 2 3 4 5\n10.10 6\n##END=\n",
        pre + "8 ends the data after 6 of the 7 points its NPOINTS declares, the last on line 7: ##END="},
       {"no end line", head + "10.00 1 2 3 4 5\n10.10 6 7\n", pre + "7 ends the file: its END line is missing"},
@@ -261,4 +269,81 @@ TEST_F(JcampFiles, TheReadingTellsAnEarlyEndOfTheFileAndTheEndLine) {
                                  {"##end= $$ last", true}, {"##END", false},       {"## ENDX=", false},
                                  {"$$ ##END=", false},   {"10.0 1 2 ##END=", false}, {"", false}};
   for (const End& e : ends) EXPECT_EQ(Jcp_End_Line(e.line), e.end) << e.line;
+}
+
+// An independent reader of the XY table the standard defines, in Python:
+// each value the number written times its factor in exact decimals, each x
+// FIRSTX + n DELTAX, both taken to the nearest double by numpy. It prints
+// "file x y" for every point of every file named.
+constexpr const char* outside_reader = R"(
+import sys
+from decimal import Decimal, getcontext
+import numpy as np
+getcontext().prec = 80
+for path in sys.argv[1:]:
+    labels, words, data = {}, [], False
+    for line in open(path).read().splitlines():
+        line = line.split('$$')[0].rstrip('\r')
+        if line.startswith('##'):
+            key, _, value = line[2:].partition('=')
+            key = ''.join(c for c in key if c not in ' \t-/_').upper()
+            if key == 'END':
+                break
+            if key == 'XYDATA':
+                data = True
+            labels[key] = value.strip()
+        elif data and line.strip():
+            words.extend(line.replace(',', ' ').split()[1:])
+    factor = Decimal(labels.get('YFACTOR', '1'))
+    first, step = Decimal(labels['FIRSTX']), Decimal(labels['DELTAX'])
+    x = np.array([float(first + n * step) for n in range(len(words))], dtype=np.float64)
+    y = np.array([float(Decimal(w) * factor) for w in words], dtype=np.float64)
+    for a, b in zip(x, y):
+        print(path, repr(float(a)), repr(float(b)))
+)";
+
+// Every scan of the tables: the values the standard defines (those of the
+// table, and those of the independent reader), or the refusal at the line
+// it names, the pattern left as it was.
+TEST_F(JcampFiles, EveryScanOfTheTablesReadsAsTheStandardDefinesIt) {
+  std::vector<std::string> read_files;
+  std::map<std::string, std::vector<std::pair<double, double>>> ours;
+  int k = 0;
+  for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    p.title = "kept";
+    read_text(Parse_Jcp_Scan_File, c.text, p);
+    if (c.refused_line != 0) {
+      EXPECT_TRUE(Err_Patterns);
+      EXPECT_TRUE(scan_file_cases::names_line(Err_Patterns_Message, c.refused_line)) << Err_Patterns_Message;
+      EXPECT_EQ(p.title, "kept");
+      EXPECT_EQ(p.npoints, 0);
+      continue;
+    }
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, static_cast<int>(c.y.size()));
+    for (std::size_t i = 0; i < c.y.size(); ++i) {
+      EXPECT_EQ(p.x[i], c.x[i]) << "point " << i + 1;
+      EXPECT_EQ(p.y[i], c.y[i]) << "point " << i + 1;
+    }
+    const std::string name = "case" + std::to_string(++k) + ".jcp";
+    write_file(name, c.text);
+    read_files.push_back(name);
+    for (std::size_t i = 0; i < c.y.size(); ++i) ours[name].push_back({p.x[i], p.y[i]});
+  }
+  ASSERT_GE(read_files.size(), 20u);
+  // The same values from the independent reader.
+  write_file("reader.py", outside_reader);
+  std::vector<std::string> args = {"reader.py"};
+  args.insert(args.end(), read_files.begin(), read_files.end());
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", path(""), 120);
+  if (run.status == 127 || run.output.find("No module named") != std::string::npos)
+    GTEST_SKIP() << "no python3 with numpy: " << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::string, std::vector<std::pair<double, double>>> theirs;
+  std::istringstream out(run.output);
+  for (std::string file, x, y; out >> file >> x >> y;)
+    theirs[file].push_back({std::strtod(x.c_str(), nullptr), std::strtod(y.c_str(), nullptr)});
+  EXPECT_EQ(theirs, ours);
 }

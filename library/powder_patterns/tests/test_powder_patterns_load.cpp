@@ -156,7 +156,7 @@ TEST_F(LoadPattern, PanalyticalNamesTheExtensionItCannotReadAndKeepsTheArraysOfA
     EXPECT_EQ(Err_Patterns_Message, c.message);
     EXPECT_EQ(p.kind, "xrays_cw");
     EXPECT_EQ(p.instrument, " 13  - PANalytical");
-    EXPECT_EQ(p.y, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(p.y, (std::vector<double>{1.0, 2.0, 3.0}));
   }
 }
 

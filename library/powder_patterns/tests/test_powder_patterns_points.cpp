@@ -47,7 +47,7 @@ TEST_F(NoisyPoints, ASpikeIsReplacedAndListed) {
   Correct_Noisy_Points(p, count, true);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(p.y, std::vector<float>(9, 100.0f));
+  EXPECT_EQ(p.y, std::vector<double>(9, 100.0));
   const std::vector<std::string> lines = structure_files_test::split_lines(file_text("NoisyPoints.inf"));
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[0], " => Analysis of Noisy points of Pattern Spiky scan");
@@ -87,7 +87,8 @@ TEST_F(NoisyPoints, WhichPointsAreNoisy) {
     Correct_Noisy_Points(p, count, true);
     ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
     EXPECT_EQ(count, c.count);
-    EXPECT_EQ(p.y, c.after.empty() ? c.y : c.after);
+    const std::vector<float>& after = c.after.empty() ? c.y : c.after;
+    EXPECT_EQ(p.y, std::vector<double>(after.begin(), after.end()));
     const std::vector<std::string> lines = structure_files_test::split_lines(file_text("NoisyPoints.inf"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), c.summary);

@@ -47,8 +47,8 @@ Powder_Pattern_Type any_pattern(int n) {
 std::vector<double> variances_read_back(const Powder_Pattern_Type& p) {
   std::vector<double> out;
   for (int i = 0; i < p.npoints; ++i) {
-    const auto s = static_cast<float>(std::sqrt(p.sigma[static_cast<std::size_t>(i)]));
-    out.push_back(static_cast<double>(s) * s);
+    const double s = std::sqrt(p.sigma[static_cast<std::size_t>(i)]);
+    out.push_back(s * s);
   }
   return out;
 }

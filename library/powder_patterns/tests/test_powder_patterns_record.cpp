@@ -31,13 +31,14 @@ TEST_F(PatternRecord, SizingGivesFreshClearedArraysEachTime) {
   p.x_min = 5.0f;
   New_Powder_Pattern(p, 4);
   ASSERT_FALSE(Err_Patterns);
-  for (float& v : p.y) v = 7.0f;
+  for (double& v : p.y) v = 7.0;
   p.status[2] = 0;
   p.merged_count[1] = 3;
   New_Powder_Pattern(p);  // the record's own count
   ASSERT_FALSE(Err_Patterns);
   EXPECT_EQ(p.npoints, 4);
-  for (const auto* a : {&p.x, &p.y, &p.calc, &p.background}) EXPECT_EQ(*a, std::vector<float>(4, 0.0f));
+  for (const auto* a : {&p.x, &p.y}) EXPECT_EQ(*a, std::vector<double>(4, 0.0));
+  for (const auto* a : {&p.calc, &p.background}) EXPECT_EQ(*a, std::vector<float>(4, 0.0f));
   EXPECT_EQ(p.sigma, std::vector<double>(4, 0.0));
   EXPECT_EQ(p.status, std::vector<int>(4, 1));
   EXPECT_EQ(p.merged_count, std::vector<int>(4, 0));
@@ -66,7 +67,7 @@ TEST_F(PatternRecord, CountsOutsideTheRangeLeaveTheArraysAlone) {
     EXPECT_TRUE(Err_Patterns);
     EXPECT_EQ(Err_Patterns_Message, c.message);
     EXPECT_EQ(p.npoints, c.count);  // a given count is stored all the same
-    EXPECT_EQ(p.y, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(p.y, (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_EQ(p.x.size(), 3u);
   }
 }

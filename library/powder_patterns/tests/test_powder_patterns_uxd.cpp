@@ -87,8 +87,8 @@ TEST_F(UxdFiles, LayoutsAndGrid) {
     EXPECT_FLOAT_EQ(p.step, c.step);
     EXPECT_NEAR(p.x_max, c.x_max, 1.0e-3f);
     const auto last = static_cast<std::size_t>(c.npoints - 1);
-    EXPECT_EQ(p.x[0], c.x_min);
-    EXPECT_EQ(p.x[last], p.x_max);
+    EXPECT_EQ(static_cast<float>(p.x[0]), c.x_min);
+    EXPECT_EQ(static_cast<float>(p.x[last]), p.x_max);
     EXPECT_EQ(p.y[last] - p.y[0], static_cast<float>(last)) << "every intensity kept, in order";
     EXPECT_FLOAT_EQ(p.sigma[0], c.first_variance);
     EXPECT_FLOAT_EQ(p.sigma[last], c.last_variance);
@@ -201,7 +201,7 @@ TEST_F(UxdFiles, TheScansOfAFileEachByItsOwnHeader) {
   EXPECT_EQ(scans[1].x_start, 20.0f);
   EXPECT_EQ(scans[1].x_step, 0.5f);
   EXPECT_TRUE(scans[1].per_second);
-  EXPECT_EQ(scans[1].counts, (std::vector<float>{3.0f, 4.0f}));
+  EXPECT_EQ(scans[1].counts, (std::vector<double>{3.0, 4.0}));
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(XYSigma, WrittenPatternReadsBack) {
       // Every value reads back as written, every deviation however small.
       EXPECT_EQ(in.x[i], out.x[i]);
       EXPECT_EQ(in.y[i], out.y[i]);
-      const auto written = static_cast<float>(std::sqrt(out.sigma[i]));
+      const double written = std::sqrt(out.sigma[i]);
       EXPECT_EQ(in.sigma[i], static_cast<double>(written) * written) << "point " << i + 1;
     }
     EXPECT_FLOAT_EQ(in.sigma[3], 4.0e-7f);
@@ -163,7 +163,7 @@ TEST_F(XYSigma, ExcludedPointsAreLeftOutButCounted) {
   ASSERT_TRUE(first >> x >> y >> s) << lines[9];
   EXPECT_EQ(x, out.x[1]);
   EXPECT_EQ(y, out.y[1]);
-  EXPECT_EQ(s, static_cast<float>(std::sqrt(out.sigma[1])));
+  EXPECT_EQ(s, static_cast<float>(std::sqrt(out.sigma[1])));  // read back in single precision
 }
 
 // Values F14.5 cannot give back -- count sums of 1e8 and more (beyond its
@@ -204,7 +204,7 @@ TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
     EXPECT_EQ(in.x[k], out.x[k]);
     EXPECT_EQ(in.y[k], out.y[k]);
     // The deviation written is the square root of the variance held.
-    const auto written = static_cast<float>(std::sqrt(out.sigma[k]));
+    const double written = std::sqrt(out.sigma[k]);
     EXPECT_EQ(in.sigma[k], static_cast<double>(written) * written);
   }
 }
@@ -358,17 +358,18 @@ TEST_F(XYSigma, DeviationsAsWrittenAZeroSaidANegativeRefused) {
     std::vector<double> variances;
     std::string note, error;
   };
-  const auto sq = [](float d) { return static_cast<double>(d) * d; };
+  // Each deviation as written, in double precision, squared.
+  const auto sq = [](double d) { return d * d; };
   const Case cases[] = {
       {"deviations below 0.001", "10.0 0.00100 0.000005\n10.5 0.002 0.00002\n11.0 0.003 0.00002\n11.5 0.004 0.00001\n",
-       {sq(0.000005f), sq(0.00002f), sq(0.00002f), sq(0.00001f)}, "", ""},
+       {sq(0.000005), sq(0.00002), sq(0.00002), sq(0.00001)}, "", ""},
       {"a deviation of 0", "11.0 100.0 10.0\n11.5 121.0 11.0\n12.0 129.0 0\n12.5 135.0 11.6\n",
-       {100.0, 121.0, 129.0, sq(11.6f)}, Zero_Sigma_Note(3, 1), ""},
+       {100.0, 121.0, 129.0, sq(11.6)}, Zero_Sigma_Note(3, 1), ""},
       {"every deviation 0", "title\n1.0 4.0 0\n2.0 9.0 0\n3.0 0.0 0\n", {4.0, 9.0, 1.0}, Zero_Sigma_Note(2, 3), ""},
       {"a deviation below zero", "11.0 100.0 10.0\n11.5 121.0 -11.0\n12.0 129.0 11.4\n", {}, "",
        " Error in Intensity file, a standard deviation below zero at line 2: \"11.5 121.0 -11.0\""},
       {"deviations from 1e-30 to 1e30", "11.0 100.0 1e-30\n11.5 121.0 3.3e-21\n12.0 129.0 1e20\n12.5 135.0 1e30\n",
-       {sq(1e-30f), sq(3.3e-21f), sq(1e20f), sq(1e30f)}, "", ""},
+       {sq(1e-30), sq(3.3e-21), sq(1e20), sq(1e30)}, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +396,7 @@ TEST_F(XYSigma, InterLineScalesAndRegrids) {
   EXPECT_NEAR(p.x_max, 20.0f, 2e-5f);
   const Natural_Spline spline(points.x, points.y);
   for (int i = 0; i < 201; ++i) {
-    EXPECT_EQ(p.x[i], 10.0f + static_cast<float>(i) * p.step);
+    EXPECT_EQ(p.x[i], (1000 + 5 * i) / 100.0) << "the decimal 10 + 0.05 i";
     const double expected = spline(p.x[i]);
     EXPECT_NEAR(p.y[i], expected, 1e-5 * std::fabs(expected)) << "point " << i + 1;
   }

@@ -112,7 +112,7 @@ TEST(FendralCost, ExcludedRegionsAndPointsWithoutVarianceHaveNoResidual) {
   EXPECT_NEAR(chi2, 3.0 / 8.0, 1e-6);
   EXPECT_NEAR(r, 100.0 * 6.0 / 12.0, 1e-4);
   // No observed intensity outside the regions: R is 0, not a division by 0.
-  for (float& y : fendral::Observed_Pattern.y) y = 0.0f;
+  for (double& y : fendral::Observed_Pattern.y) y = 0.0f;
   fendral::Calc_Pattern_And_Residuals(fendral::Observed_Pattern, chi2, fvec, r);
   EXPECT_EQ(r, 0.0f);
 }

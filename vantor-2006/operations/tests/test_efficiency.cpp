@@ -59,9 +59,9 @@ TEST_F(Efficiency, OneLineCorrectsOnePointOfEveryProfile) {
   ASSERT_TRUE(apply("one.eff", message)) << message;
   for (int k = 1; k <= 2; ++k) {
     const auto& p = Profile_Pattern(k);
-    EXPECT_EQ(p.x, (std::vector<float>{10, 11, 12.5f, 13, 14}));
+    EXPECT_EQ(p.x, (std::vector<double>{10, 11, 12.5, 13, 14}));
     const float f = static_cast<float>(k);
-    EXPECT_EQ(p.y, (std::vector<float>{f, 2 * f, 1.5f * f, 4 * f, 5 * f}));
+    EXPECT_EQ(p.y, (std::vector<double>{f, 2 * f, 1.5f * f, 4 * f, 5 * f}));
     EXPECT_EQ(p.sigma[2], 6.0f * f);  // variances and ranges stay
     EXPECT_EQ(p.y_max, 5 * f);
   }
@@ -71,7 +71,7 @@ TEST_F(Efficiency, FreeFormatReadingAndDamagedTables) {
   struct Case {
     std::string name;
     std::vector<std::string> lines;
-    std::vector<float> x, y;  // of profile 1 (y = 1..5 before)
+    std::vector<double> x, y;  // of profile 1 (y = 1..5 before)
   };
   const std::vector<Case> cases{
       {"empty", {}, {10, 11, 12, 13, 14}, {1, 2, 3, 4, 5}},
@@ -144,11 +144,11 @@ TEST_F(Efficiency, MultiplyTwiceAndTheSavedFactorsReadBack) {
   EXPECT_EQ(message, "Cancelled");
   EXPECT_FALSE(drv::dialog_shown(dialog_multiply));
   const auto& p = Profile_Pattern(1);
-  EXPECT_EQ(p.y, (std::vector<float>{4, 8, 12, 16, 20}));
+  EXPECT_EQ(p.y, (std::vector<double>{4, 8, 12, 16, 20}));
   EXPECT_EQ(p.sigma, (std::vector<double>{32, 64, 96, 128, 160}));
   EXPECT_EQ(p.y_max, 20.0f);
   EXPECT_EQ(p.y_min, 4.0f);
-  EXPECT_EQ(Profile_Pattern(2).y, (std::vector<float>{2, 4, 6, 8, 10}));
+  EXPECT_EQ(Profile_Pattern(2).y, (std::vector<double>{2, 4, 6, 8, 10}));
   EXPECT_EQ(Accumulated_Multiplier[1], 4.0f);
   EXPECT_EQ(file_text(work / efficiency_file_name),
             "    1       0.00000       0.25000\n"
@@ -169,7 +169,7 @@ TEST_F(Efficiency, ShiftSetForAllNormaliseAndSave) {
   bool error = false;
   std::string message;
   Multiply_Shift_Normalize(error, message);
-  EXPECT_EQ(Profile_Pattern(1).x[0], 10.1f);
+  EXPECT_EQ(Profile_Pattern(1).x[0], 10.1) << "the shift as typed";
   EXPECT_EQ(Profile_Pattern(2).x[0], 10.0f);
   EXPECT_EQ(file_text(work / efficiency_file_name),
             "    1       0.10000       1.00000\n"

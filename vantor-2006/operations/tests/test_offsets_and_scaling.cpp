@@ -54,7 +54,7 @@ TEST_F(Offsets, OffsetMovesEveryXAndTheExcludedRegions) {
   ASSERT_FALSE(error) << message;
   EXPECT_FALSE(manual);
   EXPECT_EQ(selection, (std::vector<int>{1, 0}));
-  EXPECT_EQ(Profile_Pattern(1).x, (std::vector<float>{12.5f, 17.5f, 22.5f}));
+  EXPECT_EQ(Profile_Pattern(1).x, (std::vector<double>{12.5, 17.5, 22.5}));
   EXPECT_EQ(Profile_Pattern(1).y[0], 101.0f);
   EXPECT_EQ(Profile_Pattern(1).x_max, 22.5f);
   EXPECT_EQ(r.excl_min[0], 12.5f);
@@ -72,7 +72,7 @@ TEST_F(Offsets, OffsetMovesEveryXAndTheExcludedRegions) {
 TEST_F(Offsets, ScalingXAboutItsReferenceAndTheRefusals) {
   struct Case {
     std::string reference, present, wanted;
-    std::vector<float> x;
+    std::vector<double> x;
   };
   for (const Case& c : std::vector<Case>{{"0", "10", "20", {20, 30, 40}}, {"10", "20", "30", {10, 20, 30}}}) {
     profiles({"DATA", "PRF"});
@@ -84,7 +84,7 @@ TEST_F(Offsets, ScalingXAboutItsReferenceAndTheRefusals) {
     ScalingX_Profiles(manual, selection, error, message);
     ASSERT_FALSE(error) << message;
     EXPECT_EQ(Profile_Pattern(1).x, c.x);
-    EXPECT_EQ(Profile_Pattern(1).x_min, c.x.front());
+    EXPECT_EQ(Profile_Pattern(1).x_min, static_cast<float>(c.x.front()));
   }
   // "Select all" leaves the profile file's row clear; nothing ticked.
   profiles({"DATA", "PRF"});

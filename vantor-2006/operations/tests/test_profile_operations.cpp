@@ -26,7 +26,7 @@ void put(int slot, const std::string& name, const std::vector<float>& y, const s
     p.x.push_back(static_cast<float>(i + 1));
     p.sigma.push_back(100.0f + static_cast<float>(i));
   }
-  p.y = y;
+  p.y.assign(y.begin(), y.end());
   p.alloc_x = p.alloc_y = p.alloc_sigma = true;
   p.scattering_variable = "2theta";
   p.title = "title of " + name;
@@ -60,7 +60,7 @@ TEST_F(Arithmetic, AverageAndSumOfTickedProfiles) {
   ASSERT_EQ(status, 0) << message;
   ASSERT_EQ(nperfiles, 5);
   const auto& avg = Profile_Pattern(5);
-  EXPECT_EQ(avg.y, (std::vector<float>{30.0f, 5.0f, 1.0f}));
+  EXPECT_EQ(avg.y, (std::vector<double>{30.0, 5.0, 1.0}));
   EXPECT_FLOAT_EQ(avg.y_min, 1.0f);
   EXPECT_FLOAT_EQ(avg.y_max, 30.0f);
   EXPECT_EQ(Profile_Record(5).kind, "AVER");
@@ -77,7 +77,7 @@ TEST_F(Arithmetic, AverageAndSumOfTickedProfiles) {
   Sum_Average_Profiles(0, status, message);
   ASSERT_EQ(status, 0) << message;
   const auto& sum = Profile_Pattern(6);
-  EXPECT_EQ(sum.y, (std::vector<float>{30.0f, 9.0f, 1.0f}));
+  EXPECT_EQ(sum.y, (std::vector<double>{30.0, 9.0, 1.0}));
   EXPECT_EQ(sum.sigma, (std::vector<double>{200.0, 202.0, 204.0}));
   EXPECT_EQ(Profile_Record(6).kind, "SUMM");
   EXPECT_EQ(Profile_Record(6).file_name, "<summation>");
@@ -159,7 +159,7 @@ TEST_F(Arithmetic, APrfRowCannotBeTicked) {
   std::string message;
   Sum_Average_Profiles(0, status, message);
   ASSERT_EQ(status, 0) << message;
-  EXPECT_EQ(Profile_Pattern(4).y, (std::vector<float>{4.0f, 6.0f}));
+  EXPECT_EQ(Profile_Pattern(4).y, (std::vector<double>{4.0, 6.0}));
 }
 
 TEST_F(Arithmetic, Difference) {
@@ -183,7 +183,7 @@ TEST_F(Arithmetic, Difference) {
   Difference_Profiles(status, message);
   ASSERT_EQ(status, 0) << message;
   ASSERT_EQ(nperfiles, 6);
-  EXPECT_EQ(Profile_Pattern(6).y, (std::vector<float>{4.0f, 5.0f}));
+  EXPECT_EQ(Profile_Pattern(6).y, (std::vector<double>{4.0, 5.0}));
   EXPECT_EQ(Profile_Pattern(6).sigma, (std::vector<double>{200.0, 202.0})) << "the variances of a difference add";
   EXPECT_EQ(Profile_Pattern(6).title, "Difference of profiles: A.dat - B.dat");
   EXPECT_EQ(Profile_Record(6).kind, "DIFF");
@@ -192,7 +192,7 @@ TEST_F(Arithmetic, Difference) {
   choose(2, 2);
   Difference_Profiles(status, message);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Profile_Pattern(7).y, (std::vector<float>{0.0f, 0.0f}));
+  EXPECT_EQ(Profile_Pattern(7).y, (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(Profile_Pattern(7).y_min, 0.0f);
   EXPECT_EQ(Profile_Pattern(7).y_max, 0.0f);
   // The list entries: the number in five columns, ". ", the name, 20 in all.

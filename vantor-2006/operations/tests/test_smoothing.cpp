@@ -189,14 +189,15 @@ class SmoothingCommands : public Vantor2006_Test {};
 TEST_F(SmoothingCommands, PolynomialInPlaceIntoANewProfileAndOverAll) {
   Plot_State.PlotMode = "multi";
   profiles({"DATA", "PRF", "SUMM"});
-  std::vector<float> want = Profile_Pattern(1).y;
+  // The filters work in single precision; the profile holds their values.
+  std::vector<float> want(Profile_Pattern(1).y.begin(), Profile_Pattern(1).y.end());
   LowPass_Filter1D(want);
   const auto raw = Profile_Pattern(1).y;
   answer_dialog({.make_new = true});
   Smoothing_Polynomial();
   ASSERT_EQ(nperfiles, 4);
   EXPECT_EQ(Profile_Pattern(1).y, raw);
-  EXPECT_EQ(Profile_Pattern(4).y, want);
+  EXPECT_EQ(Profile_Pattern(4).y, std::vector<double>(want.begin(), want.end()));
   EXPECT_EQ(Profile_Record(4).kind, "SMOO");
   EXPECT_EQ(Profile_Record(4).file_name, "<smoothing>");
   EXPECT_EQ(Profile_Pattern(4).title, "Smoothing Fourier of p1.dat");
@@ -209,7 +210,7 @@ TEST_F(SmoothingCommands, PolynomialInPlaceIntoANewProfileAndOverAll) {
   Smoothing_Polynomial();
   EXPECT_EQ(box, gk::FieldDisabled);
   EXPECT_EQ(nperfiles, 4);
-  EXPECT_EQ(Profile_Pattern(1).y, want);
+  EXPECT_EQ(Profile_Pattern(1).y, std::vector<double>(want.begin(), want.end()));
   EXPECT_EQ(Profile_Pattern(2).y, prf);
   EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"Profile p2.dat\ris of PRF type. It will be ignored"}));
 }
@@ -259,17 +260,18 @@ TEST_F(SmoothingCommands, RefusalsAndCancelChangeNothing) {
 TEST_F(SmoothingCommands, TheLimitsOfTheWindowAndOfTheOrder) {
   Plot_State.PlotMode = "multi";
   profiles({"DATA"});
-  auto want = Profile_Pattern(1).y;
+  std::vector<float> want(Profile_Pattern(1).y.begin(), Profile_Pattern(1).y.end());
   Fourier_Smooth(want, 40, 250.0f);
   answer_dialog({.points = "250"});
   Smoothing_Fourier();
-  EXPECT_EQ(Profile_Pattern(1).y, want);
+  EXPECT_EQ(Profile_Pattern(1).y, std::vector<double>(want.begin(), want.end()));
   // The order is not typed (the field is disabled) but a value of 20 is
   // taken and 21 refused.
   for (const auto& [order, taken] : std::vector<std::pair<int, bool>>{{20, true}, {21, false}}) {
     profiles({"DATA"});
-    auto smoothed = Profile_Pattern(1).y;
-    LowPass_Filter1D(smoothed);
+    std::vector<float> filtered(Profile_Pattern(1).y.begin(), Profile_Pattern(1).y.end());
+    LowPass_Filter1D(filtered);
+    const std::vector<double> smoothed(filtered.begin(), filtered.end());
     const auto raw = Profile_Pattern(1).y;
     drv::user_step([order] {
       gk::WDialogSelect(dialog_smoothing);
@@ -296,11 +298,11 @@ TEST_F(SmoothingCommands, FourierIntoANewProfileWritesTheRatioFile) {
   Smoothing_Fourier();
   EXPECT_EQ(radio_state, gk::FieldDisabled);
   ASSERT_EQ(nperfiles, 2);
-  auto want = Profile_Pattern(1).y;
+  std::vector<float> want(Profile_Pattern(1).y.begin(), Profile_Pattern(1).y.end());
   Fourier_Smooth(want, 40, 6.0f);
   const auto& raw = Profile_Pattern(1).y;
   const auto& smoothed = Profile_Pattern(2).y;
-  EXPECT_EQ(smoothed, want);
+  EXPECT_EQ(smoothed, std::vector<double>(want.begin(), want.end()));
   std::string text;
   int at_one = 0;
   for (int i = 0; i < 40; ++i) {

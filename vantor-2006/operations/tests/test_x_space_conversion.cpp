@@ -23,7 +23,7 @@ void put_profile(int slot, const std::string& name, const std::string& var, cons
   Reset_Profile(r);
   p.scattering_variable = var;
   p.npoints = static_cast<int>(x.size());
-  p.x = x;
+  p.x.assign(x.begin(), x.end());
   p.y.clear();
   p.sigma.clear();
   for (std::size_t i = 0; i < x.size(); ++i) {

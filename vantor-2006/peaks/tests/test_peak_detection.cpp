@@ -229,7 +229,7 @@ TEST_F(Peak_Detection, BackgroundPointsAndTheirFile) {
   // the last but one, never the last.
   std::vector<float> falling;
   for (int i = 0; i < 100; ++i) falling.push_back(100.0f + 100.0f * std::exp(-0.1f * static_cast<float>(i)));
-  p.y = falling;
+  p.y.assign(falling.begin(), falling.end());
   p.x.resize(100);
   p.npoints = 100;
   Detection_Result result;
@@ -382,7 +382,7 @@ TEST_F(Peak_Detection, SatellitesInTheResidual) {
   auto& p = make_profile(25.0f, 45.0f, 0.01f, 100.0f, {{30, 1000, 0.1f}, {35, 200, 0.1f}, {40, 1000, 0.1f}});
   Powder_Pattern_Type main_peaks = make_profile(25.0f, 45.0f, 0.01f, 100.0f, {{30, 1000, 0.1f}, {40, 1000, 0.1f}});
   make_profile(25.0f, 45.0f, 0.01f, 100.0f, {{30, 1000, 0.1f}, {35, 200, 0.1f}, {40, 1000, 0.1f}});
-  p.calc = main_peaks.y;
+  p.calc.assign(main_peaks.y.begin(), main_peaks.y.end());
   for (float& c : p.calc) c += 50.0f;  // a residual below zero off the satellite
   p.background = std::vector<float>(p.x.size(), 100.0f);
   Detection_Result result;

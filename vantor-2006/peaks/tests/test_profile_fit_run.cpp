@@ -108,8 +108,8 @@ void load_profile(const std::vector<float>& x, const std::vector<float>& y, cons
   p.title = "Synthetic pattern";
   p.scattering_variable = scat;
   p.npoints = static_cast<int>(x.size());
-  p.x = x;
-  p.y = y;
+  p.x.assign(x.begin(), x.end());
+  p.y.assign(y.begin(), y.end());
   p.sigma.assign(var.begin(), var.end());
   p.calc.assign(x.size(), 0.0f);
   p.alloc_x = p.alloc_y = p.alloc_sigma = p.alloc_calc = true;
@@ -729,7 +729,7 @@ TEST_F(Profile_Fit_Run, TheFittedCurveAndTheReflectionMarks) {
   CW_Profile_Fit("fit.dat", Profile_Pattern(1), error);
   ASSERT_TRUE(Profile_Fit.controls.reached);
   const auto& p = Profile_Pattern(1);
-  const auto fitted = model_values(p.x, false);
+  const auto fitted = model_values(std::vector<float>(p.x.begin(), p.x.end()), false);
   for (std::size_t i = 0; i < p.x.size(); ++i) {
     if (p.x[i] > 20.0f && p.x[i] < 40.0f)
       EXPECT_FLOAT_EQ(p.calc[i], fitted[i]) << p.x[i];
@@ -751,8 +751,8 @@ TEST_F(Profile_Fit_Run, TheFittedCurveAndTheReflectionMarks) {
   float lo = 1e30f, hi = -1e30f;
   for (std::size_t i = 0; i < p.x.size(); ++i)
     if (p.x[i] > 20.0f && p.x[i] < 40.0f) {
-      lo = std::min({lo, p.y[i], p.calc[i]});
-      hi = std::max({hi, p.y[i], p.calc[i]});
+      lo = std::min({lo, static_cast<float>(p.y[i]), p.calc[i]});
+      hi = std::max({hi, static_cast<float>(p.y[i]), p.calc[i]});
     }
   const float d = hi - lo, band = 0.14f * d;
   EXPECT_FLOAT_EQ(s.DiffBase, lo - band);

@@ -6,15 +6,18 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "plot_state.h"
 #include "file_commands.h"
+#include "offsets_and_scaling.h"
 #include "pattern_loading.h"
 #include "profile_list.h"
 #include "profile_operations.h"
+#include "scan_file_cases.h"
 #include "property_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
@@ -150,7 +153,7 @@ TEST_F(Exports, UnevenStepsAreResampledKeepingTheIntegral) {
   p.x_min = p.x.front();
   p.x_max = p.x.back();
   p.alloc_x = p.alloc_y = true;
-  const auto trapezoid = [](const std::vector<float>& x, const std::vector<float>& y) {
+  const auto trapezoid = [](const std::vector<double>& x, const std::vector<double>& y) {
     double s = 0.0;
     for (std::size_t i = 1; i < x.size(); ++i) s += 0.5 * (x[i] - x[i - 1]) * (y[i] + y[i - 1]);
     return s;
@@ -244,8 +247,8 @@ TEST_F(Exports, AConvertedProfileReadsBackWithEveryPointAndNamesItsQuantity) {
     for (int i = 0; i < 6001; ++i) {
       ASSERT_EQ(back.x[i], p.x[i]) << lines[6 + i];
       ASSERT_EQ(back.y[i], p.y[i]) << lines[6 + i];
-      const float deviation = std::sqrt(p.sigma[i]);
-      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << lines[6 + i];
+      const double deviation = std::sqrt(p.sigma[i]);
+      ASSERT_EQ(back.sigma[i], deviation * deviation) << lines[6 + i];
     }
   }
 }
@@ -296,8 +299,8 @@ TEST_F(Exports, EveryExportReopensInItsOwnSpaceWithEveryPoint) {
       const auto k = static_cast<std::size_t>(i);
       ASSERT_EQ(back.x[k], before.x[k]) << i;
       ASSERT_EQ(back.y[k], before.y[k]) << i;
-      const float deviation = std::sqrt(before.sigma[k]);
-      ASSERT_EQ(back.sigma[k], static_cast<double>(deviation) * deviation) << i;
+      const double deviation = std::sqrt(before.sigma[k]);
+      ASSERT_EQ(back.sigma[k], deviation * deviation) << i;
     }
   }
 }
@@ -392,8 +395,8 @@ TEST_F(Exports, TheProposedLimitsExportEveryPointAndTheExportReopens) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(c.points); ++i) {
       ASSERT_EQ(back.x[i], shown.x[i]) << i;
       ASSERT_EQ(back.y[i], shown.y[i]) << i;
-      const auto deviation = static_cast<float>(std::sqrt(shown.sigma[i]));
-      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << i;
+      const double deviation = std::sqrt(shown.sigma[i]);
+      ASSERT_EQ(back.sigma[i], deviation * deviation) << i;
     }
   }
 }
@@ -405,8 +408,12 @@ TEST_F(Exports, ARawProfileHasTheCountingStatisticsAsSigma) {
   Export_Xys_File();
   const auto lines = lines_of(work / "raw.xys");
   ASSERT_EQ(lines.size(), 18u);
-  for (int i = 0; i < 12; ++i)
-    EXPECT_NEAR(std::stof(lines[6 + i].substr(32)), std::sqrt(Profile_Pattern(1).y[i]), 1e-3) << i;
+  for (int i = 0; i < 12; ++i) {
+    std::istringstream fields(lines[6 + i]);
+    double x = 0.0, y = 0.0, sigma = 0.0;
+    ASSERT_TRUE(fields >> x >> y >> sigma) << lines[6 + i];
+    EXPECT_EQ(sigma, std::sqrt(Profile_Pattern(1).y[i])) << i;
+  }
 }
 
 TEST_F(Exports, NothingIsWrittenOnNoOnTooFewPointsOnCancelOrWithoutAShownProfile) {
@@ -504,20 +511,20 @@ TEST_F(Exports, EveryPositiveSigmaIsKeptAsWrittenHoweverSmallOrLarge) {
   const auto& p = Profile_Pattern(1);
   ASSERT_EQ(p.npoints, static_cast<int>(written.size()));
   for (std::size_t k = 0; k < written.size(); ++k)
-    EXPECT_EQ(static_cast<float>(std::sqrt(p.sigma[k])), std::stof(written[k])) << written[k];
+    EXPECT_EQ(std::sqrt(p.sigma[k]), std::stod(written[k])) << written[k];
   // The export writes each deviation as it was read.
   answer_xys(p.x.front(), p.x.back(), 0.0f, 0.0f);
   drv::answer_file("Export Pattern File", (work / "wide.xys").string());
   Export_Xys_File();
-  std::vector<float> exported;
+  std::vector<double> exported;
   for (const std::string& line : lines_of(work / "wide.xys")) {
     if (line.empty() || line[0] == '!' || line.rfind("XYDATA", 0) == 0 || line.rfind("TITLE", 0) == 0) continue;
     std::istringstream fields(line);
-    float x = 0, y = 0, sigma = 0;
+    double x = 0, y = 0, sigma = 0;
     if (fields >> x >> y >> sigma) exported.push_back(sigma);
   }
   ASSERT_EQ(exported.size(), written.size());
-  for (std::size_t k = 0; k < written.size(); ++k) EXPECT_EQ(exported[k], std::stof(written[k])) << written[k];
+  for (std::size_t k = 0; k < written.size(); ++k) EXPECT_EQ(exported[k], std::stod(written[k])) << written[k];
   // The difference of the profile less itself: variances 2 sigma^2.
   drv::answer("Difference of profiles", [](const drv::Prompt_Info&) {
     gk::WDialogPutOption(list_minuend, 1);
@@ -529,8 +536,51 @@ TEST_F(Exports, EveryPositiveSigmaIsKeptAsWrittenHoweverSmallOrLarge) {
   Difference_Profiles(status, message);
   ASSERT_EQ(status, 0) << message;
   for (std::size_t k = 0; k < written.size(); ++k) {
-    const double sigma = std::stof(written[k]);
+    const double sigma = std::stod(written[k]);
     EXPECT_EQ(Profile_Pattern(2).sigma[k], 2.0 * sigma * sigma) << written[k];
+  }
+}
+
+// Every value of a column file, x, y and sigma at seventeen significant
+// digits from 1e-30 to 1e30, kept as written through the reading and the
+// XY export (the 16777217, 123456789.123, 1e20, 1e30 and the root
+// of 75 among them), and through an offset of the intensities.
+TEST_F(Exports, EveryValueAtSeventeenDigitsIsExportedAsWritten) {
+  const std::vector<scan_file_cases::Written_Point>& written = scan_file_cases::seventeen_digit_points();
+  const std::string text = scan_file_cases::seventeen_digit_file();
+  tool_tests::write_file(work / "wide17.xye", text);
+  Open_Pattern_Files((work / "wide17.xye").string());
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  const auto exported = [&](const std::string& name) {
+    std::vector<std::array<double, 3>> points;
+    for (const std::string& line : lines_of(work / name)) {
+      std::istringstream fields(line);
+      double x = 0, y = 0, sigma = 0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y >> sigma) points.push_back({x, y, sigma});
+    }
+    return points;
+  };
+  const auto& p = Profile_Pattern(1);
+  answer_xys(static_cast<float>(p.x.front()), static_cast<float>(p.x.back()), 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "wide17.xys").string());
+  Export_Xys_File();
+  const std::vector<std::array<double, 3>> back = exported("wide17.xys");
+  ASSERT_EQ(back.size(), written.size());
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const std::array<std::string, 3> w = {written[k].x, written[k].y, written[k].sigma};
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(back[k][c], std::stod(w[c])) << w[c];
+  }
+  // An offset of the intensities as typed, 0.5: each y + 0.5 in double
+  // precision, the sigmas as they were.
+  Offset_Profile(1, 0.0f, 0.5f);
+  answer_xys(static_cast<float>(p.x.front()), static_cast<float>(p.x.back()), 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "moved17.xys").string());
+  Export_Xys_File();
+  const std::vector<std::array<double, 3>> moved = exported("moved17.xys");
+  ASSERT_EQ(moved.size(), written.size());
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    EXPECT_EQ(moved[k][1], std::stod(written[k].y) + 0.5) << written[k].y;
+    EXPECT_EQ(moved[k][2], std::stod(written[k].sigma)) << written[k].sigma;
   }
 }
 
@@ -575,8 +625,8 @@ RC_GTEST_FIXTURE_PROP(ExportProperties, XysFilesReadBackAsTheFloatsWritten, ()) 
   for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
     RC_ASSERT(back.x[k] == written.x[k]);
     RC_ASSERT(back.y[k] == written.y[k]);
-    const float d = std::sqrt(written.sigma[k]);
-    RC_ASSERT(back.sigma[k] == static_cast<double>(d) * d);
+    const double d = std::sqrt(written.sigma[k]);
+    RC_ASSERT(back.sigma[k] == d * d);
   }
   RC_ASSERT(drv::failures().empty());
 }

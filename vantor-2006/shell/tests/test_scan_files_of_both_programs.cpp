@@ -5,6 +5,7 @@
 // both; a damaged one is refused by both at its line, with nothing saved.
 #include <sstream>
 
+#include "jcamp_cases.h"
 #include "pattern_loading.h"
 #include "scan_file_cases.h"
 #include "vantor2006_test_support.h"
@@ -50,9 +51,20 @@ class ScanFilesOfBothPrograms : public Vantor2006_Test {
     const Powder_Pattern_Type& p = Profile_Pattern(1);
     for (int i = 0; i < p.npoints; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      points.push_back({p.x[k], p.y[k], static_cast<float>(std::sqrt(p.sigma[k]))});
+      points.push_back({static_cast<float>(p.x[k]), static_cast<float>(p.y[k]), static_cast<float>(std::sqrt(p.sigma[k]))});
     }
     return points;
+  }
+  // The x and y of the X-Y file vantor saved, in double precision.
+  static std::vector<std::pair<double, double>> saved_values(const fs::path& file) {
+    std::vector<std::pair<double, double>> values;
+    std::istringstream lines(file_text(file));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      double x = 0.0, y = 0.0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y) values.push_back({x, y});
+    }
+    return values;
   }
   static std::string last_error() {
     const std::vector<std::string> errors = box_messages("Error Message");
@@ -190,5 +202,43 @@ TEST_F(ScanFilesOfBothPrograms, AJcpScanOnTheCommandLineOpens) {
     EXPECT_TRUE(box_messages("Vantor-2006").empty());
     expect_points(profile_points(), f.points, "vantor-2006");
     EXPECT_EQ(Profile_Pattern(1).x_max, f.points.back().x) << "the range of its points";
+  }
+}
+
+// The JCAMP-DX scans of the tables (factors of 1, 0.5, 0.01 and 1000, line
+// starts to 1 to 6 decimals on and off their points, a value moved to the
+// next line, the files and forms no program reads): each gives the values
+// the standard defines in both programs, to the last bit, or is refused by
+// both at the line the table names, nothing saved.
+TEST_F(ScanFilesOfBothPrograms, EveryJcampScanOfTheTablesReadsAsTheStandardDefinesItInBoth) {
+  int k = 0;
+  for (const jcamp_cases::Case& c : jcamp_cases::cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "t" + std::to_string(++k) + ".jcp";
+    tool_tests::write_file(work / name, c.text);
+    std::string said;
+    const int status = run_vantor("FILE " + name + " 13\nSAVE_AS_XY\n", said);
+    reset_program_state();
+    Open_Pattern_Files((work / name).string());
+    if (c.refused_line != 0) {
+      EXPECT_NE(status, 0) << said;
+      EXPECT_TRUE(sfc::names_line(said, c.refused_line)) << said;
+      EXPECT_FALSE(fs::exists(work / xy_name(name))) << "nothing saved";
+      EXPECT_EQ(nperfiles, 0);
+      EXPECT_TRUE(sfc::names_line(last_error(), c.refused_line)) << last_error();
+      continue;
+    }
+    ASSERT_EQ(status, 0) << said;
+    const std::vector<std::pair<double, double>> saved = saved_values(work / xy_name(name));
+    ASSERT_EQ(saved.size(), c.y.size()) << "vantor";
+    ASSERT_EQ(nperfiles, 1) << last_error();
+    const Powder_Pattern_Type& p = Profile_Pattern(1);
+    ASSERT_EQ(p.npoints, static_cast<int>(c.y.size())) << "vantor-2006";
+    for (std::size_t i = 0; i < c.y.size(); ++i) {
+      EXPECT_EQ(saved[i].first, c.x[i]) << "vantor, point " << i + 1;
+      EXPECT_EQ(saved[i].second, c.y[i]) << "vantor, point " << i + 1;
+      EXPECT_EQ(p.x[i], c.x[i]) << "vantor-2006, point " << i + 1;
+      EXPECT_EQ(p.y[i], c.y[i]) << "vantor-2006, point " << i + 1;
+    }
   }
 }

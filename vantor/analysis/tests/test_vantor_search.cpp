@@ -908,7 +908,7 @@ TEST_F(VantorSearch, BackgroundCommandsLinearSplineAndSubtraction) {
     auto at_x = [](float x) {
       for (int i = 1; i <= vp.nombre_de_points(2); ++i)
         if (std::fabs(vp.X(i, 2) - x) < 1e-3f) return vp.Y(i, 2);
-      return -1.0f;
+      return -1.0;
     };
     EXPECT_NEAR(at_x(16.0f), 104.0f, 1e-3f) << kind;
     EXPECT_NEAR(at_x(12.0f), 100.0f, 1e-3f) << kind;

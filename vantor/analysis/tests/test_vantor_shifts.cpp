@@ -59,9 +59,9 @@ class VantorShifts : public Started_Test {
         if (vp.num_file_on_screen == 0) vp.num_file_on_screen = k;
       }
   }
-  std::vector<float> column(const Array2<float>& a, int j) {
+  std::vector<float> column(const Array2<double>& a, int j) {
     std::vector<float> v;
-    for (int i = 1; i <= vp.nombre_de_points(j); ++i) v.push_back(a(i, j));
+    for (int i = 1; i <= vp.nombre_de_points(j); ++i) v.push_back(static_cast<float>(a(i, j)));
     return v;
   }
   // Every value of b minus the matching value of a.

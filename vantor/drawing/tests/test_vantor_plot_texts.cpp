@@ -60,9 +60,9 @@ class VantorPlotTexts : public Started_Test {
   static float top_near(float x) {
     int j = 2;
     while (j < vp.nombre_de_points(1) && !(vp.X(j, 1) > x)) ++j;
-    float top = vp.Y(j, 1);
+    float top = static_cast<float>(vp.Y(j, 1));
     for (int k : {j - 1, j - 2})
-      if (k >= 1) top = std::max(top, vp.Y(k, 1));
+      if (k >= 1) top = std::max(top, static_cast<float>(vp.Y(k, 1)));
     return top;
   }
 };

@@ -102,7 +102,8 @@ Saved saved() {
   const std::string directory = vp.data_directory;
   for (int p = 1; p <= vp.Npat; ++p) {
     std::vector<float> v;
-    for (int i = 1; i <= vp.nombre_de_points(p); ++i) v.insert(v.end(), {vp.X(i, p), vp.Y(i, p)});
+    for (int i = 1; i <= vp.nombre_de_points(p); ++i)
+      v.insert(v.end(), {static_cast<float>(vp.X(i, p)), static_cast<float>(vp.Y(i, p))});
     s.points.push_back(v);
     s.paths.push_back(vp.data_file(p).path);
     s.titles.push_back(vp.data_file(p).name);

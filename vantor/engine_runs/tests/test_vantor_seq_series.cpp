@@ -167,9 +167,9 @@ class VantorSeqSeries : public Started_Test {
     vp.scroll_name(SCROLL_PXSEQ_MIC) = path;
     return path;
   }
-  static std::vector<float> column(const Array2<float>& a, int slot) {
+  static std::vector<float> column(const Array2<double>& a, int slot) {
     std::vector<float> v;
-    for (int j = 1; j <= vp.nombre_de_points(slot); ++j) v.push_back(a(j, slot));
+    for (int j = 1; j <= vp.nombre_de_points(slot); ++j) v.push_back(static_cast<float>(a(j, slot)));
     return v;
   }
 };

@@ -440,3 +440,34 @@ TEST_F(VantorGsas, AscHeadersReadAsWrittenAndTheirGridChecked) {
     EXPECT_TRUE(Store_State::now() == before);
   }
 }
+
+// A .asc file of several groups is read as the one pattern of its first: a
+// *GROUP_COUNT above 1 is refused at its line, and so is a second group
+// after the *END of the first (a file without the count); the end of the
+// file (*EOF) after the group reads.
+TEST_F(VantorGsas, AnAscFileOfSeveralGroupsIsRefusedAtItsLine) {
+  start();
+  const std::string group = "*BEGIN\n*START\t=  10\n*STOP\t= 10.2\n*STEP\t= 0.1\n*COUNT\t= 3\n1, 2, 3\n*END\n";
+  struct Case {
+    std::string name, text, message;
+  };
+  const Case cases[] = {
+      {"counted.asc", "*TYPE\t= Raw\n*GROUP_COUNT\t= 2\n" + group + group + "*EOF\n",
+       "Error readind the \"*GROUP_COUNT\" field at line 2: the file holds 2 groups of points, and a .asc file is read "
+       "as the one pattern of its first"},
+      {"uncounted.asc", group + group + "*EOF\n",
+       "Error reading the data: line 8 follows the *END of the group at line 7: a second group of points is not read "
+       "(a .asc file is read as one pattern): *BEGIN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = vp.Npat;
+    expect_box(error_title(c.name));
+    EXPECT_FALSE(load(c.name, c.text, 15));
+    EXPECT_EQ(last_message(), c.message);
+    EXPECT_EQ(vp.Npat, before) << "nothing read";
+  }
+  ASSERT_TRUE(load("one.asc", "*TYPE\t= Raw\n*GROUP_COUNT\t= 1\n" + group + "*EOF\n", 15)) << last_message();
+  EXPECT_EQ(n(vp.Npat), 3);
+  EXPECT_EQ(vp.Y(3, vp.Npat), 3.0);
+}

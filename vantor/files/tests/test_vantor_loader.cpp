@@ -310,6 +310,6 @@ TEST_F(VantorLoader, AnXYSigmaFileOfTheLibraryWriterReadsBackAsWritten) {
     const int i = static_cast<int>(k) + 1;
     EXPECT_EQ(vp.X(i, 1), out.x[k]) << i;
     EXPECT_EQ(vp.Y(i, 1), out.y[k]) << i;
-    EXPECT_EQ(vp.sigY(i, 1), static_cast<float>(std::sqrt(out.sigma[k]))) << i;
+    EXPECT_EQ(vp.sigY(i, 1), std::sqrt(out.sigma[k])) << i;
   }
 }

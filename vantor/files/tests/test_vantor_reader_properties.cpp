@@ -44,7 +44,8 @@ class VantorReaderProperties : public Reader_Test {
   }
 };
 
-float value_of(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+// A value as written, in double precision, which both programs keep.
+double value_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 long long power_of_ten(int n) {
   long long p = 1;
@@ -206,18 +207,18 @@ int line_named(const std::string& message) {
 
 // The deviation both programs keep for a point: the file's as written (that
 // of a count for a deviation of 0), or the square root of the count.
-float vantor_sigma(const Layout& l, float y, float s) {
-  if (l.sigmas && s > 0.0f) return s;
-  const float root = std::sqrt(std::fabs(y));
-  return root <= 1.0e-5f ? 1.0f : root;
+double vantor_sigma(const Layout& l, double y, double s) {
+  if (l.sigmas && s > 0.0) return s;
+  const double root = std::sqrt(std::fabs(y));
+  return root <= 1.0e-5 ? 1.0 : root;
 }
 
 // The variances the library keeps for the points of the file's deviations:
 // their squares, every one however small.
-std::vector<float> library_variances(const Scan_Texts& scan) {
-  std::vector<float> out;
+std::vector<double> library_variances(const Scan_Texts& scan) {
+  std::vector<double> out;
   for (const std::string& t : scan.s) {
-    const float s = value_of(t);
+    const double s = value_of(t);
     out.push_back(s * s);
   }
   return out;
@@ -267,8 +268,8 @@ RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AnyGoodFileGivesItsPointsInBothPro
             shown_near(text, line_named(pp::Err_Patterns_Message)));
   RC_ASSERT(pattern.npoints == count);
 
-  const std::vector<float> variances = library_variances(scan);
-  const auto same = [&](float got, float want, const char* what, int i) {
+  const std::vector<double> variances = library_variances(scan);
+  const auto same = [&](double got, double want, const char* what, int i) {
     if (got != want)
       RC_FAIL(std::string(l.name) + ": " + what + " of point " + std::to_string(i + 1) + " of " +
               std::to_string(count) + " is " + tlvr::fortran_io::fmt("(ES16.8)", got) + ", the file gives " +
@@ -276,13 +277,13 @@ RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AnyGoodFileGivesItsPointsInBothPro
   };
   for (int i = 0; i < count; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const float x_read = value_of(scan.x[k]), y_read = value_of(scan.y[k]), s_read = value_of(scan.s[k]);
-    same(x(i + 1, p), x_read, "vantor's x", i);
-    same(y(i + 1, p), y_read, "vantor's y", i);
+    const double x_read = value_of(scan.x[k]), y_read = value_of(scan.y[k]), s_read = value_of(scan.s[k]);
+    same(vp.X(i + 1, p), x_read, "vantor's x", i);
+    same(vp.Y(i + 1, p), y_read, "vantor's y", i);
     same(pattern.x[k], x_read, "the library's x", i);
     same(pattern.y[k], y_read, "the library's y", i);
     if (l.sigmas) {
-      same(s(i + 1, p), vantor_sigma(l, y_read, s_read), "vantor's sigma", i);
+      same(vp.sigY(i + 1, p), vantor_sigma(l, y_read, s_read), "vantor's sigma", i);
       same(pattern.sigma[k], variances[k], "the library's variance", i);
     }
   }

@@ -313,13 +313,15 @@ TEST_F(VantorWriters, InstrmZeroBatchStepRemainderRoundingAndRefusals) {
   vp.num_file_on_screen = vp.Npat;
   vp.current_file_name = "e.dat";
   EXPECT_FALSE(save_as_instrm_0_file("CMD"));
-  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax: the pattern holds 11 points, and the file is "
+                            "resampled from 12 or more: nothing written to e_INSTRM0.dat !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
   vp.Xmini = 1.0f;
   vp.Xmaxi = 11.0f;
   answer_instrm("1.0", "0.0", "10.0", true);
   EXPECT_FALSE(save_as_instrm_0_file());
-  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax !");
+  EXPECT_EQ(last_message(), "! Problem with THmin, step & THmax: the step 0 is not above 0: nothing written to "
+                            "e_INSTRM0.dat !");
   EXPECT_FALSE(fs::exists(dir->file("e_INSTRM0.dat")));
   // A name without "." gives "_INSTRM0.dat" after the empty stem.
   ASSERT_TRUE(load("nodot", eleven, 1));
@@ -566,7 +568,7 @@ TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
   answer_y_columns("yy");
   save_as("all.XYY");
   ASSERT_TRUE(save_as_xyy_file());
-  std::vector<std::vector<float>> before;
+  std::vector<std::vector<double>> before;
   for (int p = 1; p <= 2; ++p)
     for (int i = 1; i <= vp.nombre_de_points(p); ++i) before.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
   vp.current_file_name = dir->file("all.XYY");
@@ -599,7 +601,7 @@ TEST_F(VantorTableWriters, XyyOfManyRowsOpensAgainAndADamagedOneLeavesThePlot) {
   vp.Y(7, 1) = 2.5e9f;   // wider than the 15 columns of a Y field
   vp.sigY(7, 1) = 5.0e4f;
   vp.Y(8, 1) = -123456.789f;
-  std::vector<std::array<float, 3>> before;
+  std::vector<std::array<double, 3>> before;
   for (int i = 1; i <= vp.nombre_de_points(1); ++i) before.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
   const int format = vp.Num_file_format;
 
@@ -900,7 +902,7 @@ class VantorTableWriterProperties : public VantorTableWriters {
       vp.X(i, 1) = x[static_cast<std::size_t>(i - 1)];
       vp.Y(i, 1) = property_values::any_signed_magnitude();
       vp.sigY(i, 1) = property_values::any_magnitude();
-      shown.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
+      shown.push_back({static_cast<float>(vp.X(i, 1)), static_cast<float>(vp.Y(i, 1)), static_cast<float>(vp.sigY(i, 1))});
     }
     vp.sup = 0;
     vp.nb_pattern_to_plot = 1;

@@ -42,10 +42,7 @@ class VantorBatch : public Reader_Test {
   void SetUp() override {
     Reader_Test::SetUp();
     start();
-    drv::answer_button("Vantor message:", 1, true);
-    drv::answer_button("Vantor message", 1, true);
-    drv::answer_button("Vantor WARNING:", 1, true);
-    drv::answer_button("Vantor message: constant time normalization", 1, true);
+    answer_batch_boxes();
     write_file(dir->file("A.DAT"), gaussian_pattern(false, 30));
     write_file(dir->file("b.dat"), gaussian_pattern(false, 30));
   }
@@ -80,7 +77,7 @@ TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
   EXPECT_EQ(vp.fichier_reduit, "A.DAT");
   // The limits of the saves follow the converted values: the file holds
   // every point, in d.
-  float lo = vp.X(1, 1), hi = vp.X(1, 1);
+  double lo = vp.X(1, 1), hi = vp.X(1, 1);
   for (int i = 2; i <= 30; ++i) lo = std::min(lo, vp.X(i, 1)), hi = std::max(hi, vp.X(i, 1));
   EXPECT_FLOAT_EQ(vp.Theta_ini, lo);
   EXPECT_FLOAT_EQ(vp.Theta_fin, hi);
@@ -281,7 +278,7 @@ TEST_F(VantorBatch, EveryPatternOfARunSavesWithItsOwnSigmasAndReadsBack) {
   // pattern saved point by point.
   const auto reads_back = [&](const std::string& saved, int p) {
     const int n = vp.nombre_de_points(p);
-    std::vector<std::array<float, 3>> kept;
+    std::vector<std::array<double, 3>> kept;
     for (int i = 1; i <= n; ++i) kept.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
     ASSERT_TRUE(load(saved, "", 1)) << last_message();
     const int q = vp.Npat;
@@ -303,7 +300,9 @@ TEST_F(VantorBatch, EveryPatternOfARunSavesWithItsOwnSigmasAndReadsBack) {
     ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nFILE T.XY 1\n" + lines + "SAVE_AS_XY\n"));
     ASSERT_EQ(vp.Npat, 2);
     for (std::size_t k = 0; k < xysigma_wide_values::points().size(); ++k)
-      EXPECT_EQ(vp.sigY(static_cast<int>(k) + 1, 2), xysigma_wide_values::points()[k].deviation) << "its own sigmas";
+      EXPECT_EQ(vp.sigY(static_cast<int>(k) + 1, 2),
+                std::stod(tlvr::fortran_io::fmt("(G16.9)", xysigma_wide_values::points()[k].deviation)))
+          << "its own sigmas, as the file writes them";
     EXPECT_NE(read_file(dir->file("T_XY.XY")).find("sig_Y"), std::string::npos) << "written with its sigmas";
     vp.X_space = 1;
     reads_back("T_XY.XY", 2);
@@ -709,12 +708,15 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
   ASSERT_TRUE(run("WAVE 0.7093\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f);
-  ASSERT_TRUE(run("WAVE 0.0001\n"));
-  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
+  // A wavelength below 0.001 is refused at its line, not replaced.
+  EXPECT_FALSE(run("WAVE 0.0001\n"));
+  EXPECT_EQ(last_message(), " ! WAVE: the wavelength 0.0001 is below 0.001, which is no wavelength: the command file " +
+                                dir->file("job.cmd") + " stops at line 1 !");
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f) << "the wavelength before it kept";
   ASSERT_TRUE(run("SHIFT_X 0.0000001\nSHIFT_Y 2.5\n"));
   // Pattern 1 never moves: the steps are what is left to see.
-  EXPECT_FLOAT_EQ(vp.shift_x, 1.0e-7f) << "a shift of 1e-7 or less does nothing";
-  EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
+  EXPECT_EQ(vp.shift_x, 1.0e-7) << "a shift of 1e-7 is taken as written";
+  EXPECT_EQ(vp.shift_y, 2.5);
   const float y = vp.Y(1, 1), x = vp.X(2, 1);
   ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
@@ -817,35 +819,35 @@ TEST_F(VantorBatch, ASaveAfterAMoveWritesEveryPointWhereItNowLies) {
   struct Case {
     std::string job;
     int shown;                     // the pattern written
-    float (*moved)(float);         // its x after the moves, from the x read
+    double (*moved)(double);       // its x after the moves, from the x read
   };
   const Case cases[] = {
-      {"FILE A.DAT 1\nOFFSET_X 0.5\n", 1, [](float x) { return x + 0.5f; }},
-      {"FILE A.DAT 1\nOFFSET_X -3.75\n", 1, [](float x) { return x - 3.75f; }},
-      {"FILE A.DAT 1\nSHIFT_X 0.5\n", 1, [](float x) { return x; }},
-      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nOFFSET_X 0.5\n", 3, [](float x) { return x + 0.5f; }},
-      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.5\n", 3, [](float x) { return x + 2.0f * 0.5f; }},
+      {"FILE A.DAT 1\nOFFSET_X 0.5\n", 1, [](double x) { return x + 0.5; }},
+      {"FILE A.DAT 1\nOFFSET_X -3.75\n", 1, [](double x) { return x - 3.75; }},
+      {"FILE A.DAT 1\nSHIFT_X 0.5\n", 1, [](double x) { return x; }},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nOFFSET_X 0.5\n", 3, [](double x) { return x + 0.5; }},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.5\n", 3, [](double x) { return x + 2.0 * 0.5; }},
       {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.25\nOFFSET_X -2.5\n", 3,
-       [](float x) { return (x + 2.0f * 0.25f) - 2.5f; }},
-      {"FILE A.DAT 1\nMULTIPLY_X 2\n", 1, [](float x) { return x * 2.0f; }},
-      {"FILE A.DAT 1\nMULTIPLY_X -1\nOFFSET_X 0.5\n", 1, [](float x) { return -x + 0.5f; }},
+       [](double x) { return (x + 2.0 * 0.25) - 2.5; }},
+      {"FILE A.DAT 1\nMULTIPLY_X 2\n", 1, [](double x) { return x * 2.0; }},
+      {"FILE A.DAT 1\nMULTIPLY_X -1\nOFFSET_X 0.5\n", 1, [](double x) { return -x + 0.5; }},
   };
   ASSERT_TRUE(run("FILE A.DAT 1\n"));
-  std::vector<float> read_x, read_y;
-  for (int i = 1; i <= 30; ++i) read_x.push_back(x(i)), read_y.push_back(y(i));
+  std::vector<double> read_x, read_y;
+  for (int i = 1; i <= 30; ++i) read_x.push_back(vp.X(i, 1)), read_y.push_back(vp.Y(i, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
     fs::remove(dir->file("A_DAT.XY"));
     ASSERT_TRUE(run("RESET\n" + c.job + "SAVE_AS_XY\n"));
     ASSERT_EQ(vp.num_file_on_screen, c.shown);
     for (int i = 1; i <= 30; ++i)
-      ASSERT_EQ(x(i, c.shown), c.moved(read_x[static_cast<std::size_t>(i - 1)])) << "point " << i;
+      ASSERT_EQ(vp.X(i, c.shown), c.moved(read_x[static_cast<std::size_t>(i - 1)])) << "point " << i;
     const int back = vp.Npat + 1;
     ASSERT_TRUE(load("A_DAT.XY", "", 1));
     ASSERT_EQ(n(back), 30) << "every point written";
     for (int i = 1; i <= 30; ++i) {
-      EXPECT_EQ(x(i, back), x(i, c.shown)) << "point " << i;
-      EXPECT_EQ(y(i, back), read_y[static_cast<std::size_t>(i - 1)]) << "point " << i;
+      EXPECT_EQ(vp.X(i, back), vp.X(i, c.shown)) << "point " << i;
+      EXPECT_EQ(vp.Y(i, back), read_y[static_cast<std::size_t>(i - 1)]) << "point " << i;
     }
   }
   // A zoom range fixed by a FIT line (the fit of a peak of the pattern)
@@ -859,8 +861,8 @@ TEST_F(VantorBatch, ASaveAfterAMoveWritesEveryPointWhereItNowLies) {
   EXPECT_EQ(xy_points("PEAK_DAT.XY").size(), 201u);
   // Without a FIT line the zoom follows the moved pattern.
   ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nOFFSET_X 0.5\n"));
-  EXPECT_EQ(vp.zoom_Xmin, read_x.front() + 0.5f);
-  EXPECT_EQ(vp.zoom_Xmax, read_x.back() + 0.5f);
+  EXPECT_EQ(vp.zoom_Xmin, static_cast<float>(read_x.front() + 0.5));
+  EXPECT_EQ(vp.zoom_Xmax, static_cast<float>(read_x.back() + 0.5));
 }
 
 TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
