@@ -183,6 +183,23 @@ bool Text_Line(std::string_view line) {
   return false;
 }
 
+bool Word_Line(std::string_view line) {
+  if (passed_line(line)) return false;
+  const fio::Runtime_Error_Kept kept;
+  std::size_t at = 0;
+  bool after_comma = true;
+  std::string_view word;
+  int values = 0;
+  while (next_value(line, at, after_comma, word) && !comment_word(word)) {
+    float v = 0.0f;
+    if (read_value(word, v)) return false;
+    ++values;
+  }
+  return values > 0;
+}
+
+bool Xydata_Heading_Line(std::string_view line) { return passed_line(line) || Word_Line(line); }
+
 bool Begins_As_Number(std::string_view word) {
   std::size_t c = 0;
   if (c < word.size() && (word[c] == '+' || word[c] == '-')) ++c;

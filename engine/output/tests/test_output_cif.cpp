@@ -426,7 +426,9 @@ TEST(CifFiles, NamesAndOrderOfTheFilesOfARun) {
     for (const std::string& l : lines_of("data1_prof.cif")) blocks += l.rfind("data_", 0) == 0;
     EXPECT_EQ(blocks, 2);
     const std::map<std::string, std::string> v = read_outside({"data1_prof.cif", "data3_prof.cif"});
-    EXPECT_EQ(v.at("data1_pattern2 _pd_block_id"), "data1");
+    // A block id names one block: the second block's id is its own.
+    EXPECT_EQ(v.at("data1 _pd_block_id"), "data1");
+    EXPECT_EQ(v.at("data1_pattern2 _pd_block_id"), "data1_pattern2");
     EXPECT_EQ(v.at("data3 points"), "30");
   }
 }
