@@ -144,12 +144,16 @@ std::string columns_of(const fio::Item_Field& f) {
   return "columns " + std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width);
 }
 
-// Whether the columns of a field hold a number: a digit among them (a field
-// of blanks, or of a sign or a point alone, reads as 0 and gives none).
-bool field_holds_a_number(std::string_view line, const fio::Item_Field& f) {
+// Whether the columns of a field hold a value: a digit or a letter among
+// them (a field of blanks, or of a sign or a point alone, reads as 0 and
+// gives none; a word such as "nan" is a value the checks of the line
+// refuse in their own words).
+bool field_holds_a_value(std::string_view line, const fio::Item_Field& f) {
   if (f.column >= line.size()) return false;
   const std::string_view columns = line.substr(f.column, f.width);
-  return std::any_of(columns.begin(), columns.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return std::any_of(columns.begin(), columns.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
 }
 
 // The fields up to and including the code stand on every line: a line that
@@ -172,7 +176,7 @@ void check_cut_line(const Integrated_File_Header& h, const Phase_Reading& ph, co
     if (length < f.column + f.width)
       stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
                           l.names[k] + " (" + columns_of(f) + " of the format " + format + "): it is cut short");
-    if (!field_holds_a_number(line, f))
+    if (!field_holds_a_value(line, f))
       stop_on_line(h, "the field of " + l.names[k] + " (" + columns_of(f) + " of the format " + format +
                           ") holds no number");
   }

@@ -9,7 +9,9 @@
 
 #include <algorithm>  // find_if
 #include <cctype>     // isdigit
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,7 +22,6 @@ namespace {
 
 using namespace tlvr::engine::console_test;
 
-const std::string fourier = FOURIER_PROGRAM;
 const std::string demo_pcr = file_text(demo_dir / "silicon.pcr");
 const std::string demo_dat = file_text(demo_dir / "silicon.dat");
 
@@ -36,15 +37,6 @@ Lines reflection_rows(const fs::path& file) {
       rows.push_back(line);
   }
   return rows;
-}
-
-// The number of reflections the Fourier program says it used.
-int reflections_used(const std::string& listing) {
-  for (const std::string& line : lines_of(listing)) {
-    const std::size_t at = line.find("Reflections used:");
-    if (at != std::string::npos) return std::stoi(line.substr(at + 17));
-  }
-  return -1;
 }
 
 // Every value of Fou that writes the Fourier program's input: the pair runs
@@ -86,11 +78,10 @@ TEST(ConsoleEndToEndFourierFiles, EveryFourierInputRunsWithTheReflectionFileBesi
     ASSERT_GT(rows.size(), 10u);
     // h k l and the three reals of a row.
     for (const std::string& row : rows) EXPECT_EQ(numbers_in(row).size(), 3u) << row;
-    const Program_Result map = dir.start(fourier, {"silicon"});
-    EXPECT_EQ(map.status, 0) << map.output;
-    const std::string listing = file_text(dir.run() / "silicon.fout");
-    EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos) << listing;
-    EXPECT_EQ(reflections_used(listing), static_cast<int>(rows.size())) << listing;
+    const Fourier_Run map = run_fourier(dir, "silicon");
+    EXPECT_EQ(map.status, 0) << map.listing;
+    EXPECT_TRUE(map.finished_ok()) << map.listing;
+    EXPECT_EQ(map.reflections_used, static_cast<int>(rows.size())) << map.listing;
   }
 }
 
@@ -142,6 +133,32 @@ TEST(ConsoleEndToEndFourierFiles, TheShelxReflectionListHoldsPhaseOneAlone) {
     // Each phase's 1 1 1 in the file of that phase.
     EXPECT_NE(file_text(dir.run() / "silicon.fou").find("   1   1   1"), std::string::npos);
     EXPECT_NE(file_text(dir.run() / "silicon2.fou").find("   1   1   1"), std::string::npos);
+    if (fou != 2) continue;
+    // The SHELX file and its list read by cctbx as one data set of HKLF 3:
+    // as many reflections as the list's lines, none twice.
+    const char* const script =
+        "import sys\n"
+        "try:\n"
+        "    from cctbx import xray\n"
+        "    import iotbx.shelx.hklf\n"
+        "except ImportError:\n"
+        "    print('no cctbx'); sys.exit(0)\n"
+        "xs = xray.structure.from_shelx(file=open('silicon.ins'))\n"
+        "a = iotbx.shelx.hklf.reader(file_name='silicon.fou').as_miller_arrays(crystal_symmetry=xs.crystal_symmetry())[0]\n"
+        "print(a.size(), len(set(a.indices())), xs.unit_cell().parameters()[0])\n";
+    const Program_Result read = dir.start("/usr/bin/python3", {"-c", script});
+    ASSERT_EQ(read.status, 0) << read.output;
+    if (read.output.find("no cctbx") != std::string::npos) {
+      std::cout << "cctbx is not installed here: the SHELX files were not read by it\n";
+      continue;
+    }
+    std::istringstream words(read.output);
+    std::size_t size = 0, distinct = 0;
+    double a = 0.0;
+    words >> size >> distinct >> a;
+    EXPECT_EQ(size, lines_of(file_text(dir.run() / "silicon.fou")).size()) << read.output;
+    EXPECT_EQ(distinct, size) << read.output;
+    EXPECT_NEAR(a, 5.425, 0.01) << read.output;
   }
 }
 

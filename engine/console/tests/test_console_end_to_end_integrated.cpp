@@ -501,7 +501,6 @@ TEST(ConsoleEndToEndIntegrated, ARefinementOfIntensitiesWritesNoReflectionFileAn
 // reflection file beside it run as a pair, for every value of Fou that
 // writes the input (Fou 5 merges the equivalent reflections first).
 TEST(ConsoleEndToEndIntegrated, TheFourierInputOfIntensitiesRunsWithItsReflectionFile) {
-  const std::string fourier = FOURIER_PROGRAM;
   const Program_Directory dir;
   calculated_intensities(dir);
   for (const int fou : {3, -3, 4, 5, 6, -6, 8}) {
@@ -516,10 +515,10 @@ TEST(ConsoleEndToEndIntegrated, TheFourierInputOfIntensitiesRunsWithItsReflectio
     ASSERT_GT(rows.size(), 50u);
     // h k l and three reals on each row.
     for (const std::string& row : rows) EXPECT_EQ(numbers_in(row).size(), 3u) << row;
-    const Program_Result map = dir.start(fourier, {"refine"});
-    EXPECT_EQ(map.status, 0) << map.output;
-    const std::string listing = file_text(dir.run() / "refine.fout");
-    EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos) << listing;
+    const Fourier_Run map = run_fourier(dir, "refine");
+    EXPECT_EQ(map.status, 0) << map.listing;
+    EXPECT_TRUE(map.finished_ok()) << map.listing;
+    EXPECT_EQ(map.reflections_used, static_cast<int>(rows.size())) << map.listing;
   }
 }
 

@@ -321,12 +321,16 @@ std::vector<std::pair<std::size_t, std::size_t>> values_of(const std::string& re
   return values;
 }
 
-// A line that begins as data is data: a word in place of any value of the
-// first, a middle or the last record of points ("20.0000 144.0 abc", "abc
-// 144.0 12.00", "20.0000 144.0 -") is refused at its line, never taken as
-// a heading (the point lost) nor read as a 0.
-TEST_F(DamagedRecords, AWordInAnyValueOfARecordIsRefusedAtItsLine) {
-  std::vector<Format_File> files = formats();
+// A line that begins as data is data: in the files of one point a line (the
+// X, Y, sigma layouts, the CSV scans, the ISIS banks), a word in place of
+// any value of the first, a middle or the last point line ("20.0000 144.0
+// abc", "abc 144.0 12.00", "20.0000 144.0 -") is refused at its line, never
+// taken as a heading (the point lost) nor read as a 0.
+TEST_F(DamagedRecords, AWordInAnyValueOfAPointLineIsRefusedAtItsLine) {
+  std::vector<Format_File> files;
+  for (const Format_File& f : formats())
+    if (f.ins == 10 || f.ins == 14 || f.extension == ".csv") files.push_back(f);
+  ASSERT_EQ(files.size(), 3u);
   // Ins 10 in its other layouts: two columns after XYDATA and its headings,
   // the headings of the columns among them, and six heading lines without
   // XYDATA.

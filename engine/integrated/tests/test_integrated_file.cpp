@@ -656,10 +656,14 @@ TEST(IntegratedFile, EveryWrittenFormatReadsTheRealsAfterTheCodeAsTheRecordGives
         ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
         EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
         const int line_number = 3 + static_cast<int>(w.header.size()) + (last ? 1 : 0);
+        EXPECT_TRUE(has_text(Recorded_Messages.screen, "x" + std::to_string(ph) + ".hkl, line " +
+                                                           std::to_string(line_number) + ": "));
+        // A field that ends the line left blank leaves the line cut before it.
+        const bool ends_the_line = f + 1 == w.widths.size() && w.real_ends.empty();
         EXPECT_TRUE(has_text(Recorded_Messages.screen,
-                             "x" + std::to_string(ph) + ".hkl, line " + std::to_string(line_number) +
-                                 ": the field of " + names[f] + " (columns " + std::to_string(start) + "-" +
-                                 std::to_string(end) + " of the format " + w.format + ") holds no number"));
+                             "the field of " + names[f] + " (columns " + std::to_string(start) + "-" +
+                                 std::to_string(end) + " of the format " + w.format +
+                                 (ends_the_line ? "): it is cut short" : ") holds no number")));
       }
       start = end + 1;
     }
