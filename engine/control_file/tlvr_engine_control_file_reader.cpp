@@ -2,7 +2,7 @@
 // dimension file, the reset, and the records read in their fixed order, from
 // the title to the "Pattern to plot" record, with the closing rules of the
 // plot.
-#include <algorithm>  // min
+#include <algorithm>  // min, max
 #include <climits>    // INT_MIN, INT_MAX
 #include <cmath>      // pow
 #include <cstdlib>    // abs, strtol
@@ -146,8 +146,10 @@ bool check_phase_count() {
 // Step 23: the rest of the file up to a "Pattern to plot" line, and the
 // record after it: x1, x2 and the pattern, read whole as every data line is
 // (a line cut short, a value too many or a pattern that is no whole number
-// is refused at its line). A comment with no record after it leaves the plot
-// as a file without the record gives.
+// is refused at its line). Pattern 0 is pattern 1: its range is x1 to x2,
+// and the record is written back with the 0 it gave. A pattern the file
+// does not hold is refused. A comment with no record after it leaves the
+// plot as a file without the record gives.
 bool read_pattern_to_plot() {
   std::string line;
   while (Read_Text_Line(line)) {
@@ -165,8 +167,9 @@ bool read_pattern_to_plot() {
       return false;
     }
     Run_Flags.Plot_Line_Read = true;
-    Run_Flags.Plot_Pattern = pattern;
-    if (pattern >= 1) Pattern_Slot(pattern).Plot_Range = {x1, x2};
+    Run_Flags.Plot_Pattern_Read = pattern;
+    Run_Flags.Plot_Pattern = std::max(pattern, 1);
+    Pattern_Slot(Run_Flags.Plot_Pattern).Plot_Range = {x1, x2};
     return true;
   }
   return true;
@@ -273,6 +276,7 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::opt
   if (Reader_Failed()) return;
 
   Run_Flags.Plot_Pattern = 1;
+  Run_Flags.Plot_Pattern_Read = 1;
   Pattern_Slot(1).Plot_Range = {Pattern_Slot(1).Thmin, Pattern_Slot(1).Thmax};
   if (!read_pattern_to_plot()) return;
   apply_plot_closing_rules(requested_from);

@@ -81,17 +81,12 @@ struct Numbered_Line {
   std::optional<detail::Plain_Data_Line> plain = std::nullopt;
 };
 
-// The first data line after the heading lines of "XYDATA": not a comment
-// once its leading blanks are gone, and a point, perhaps a damaged one (its
-// values each read or begin as a number: "10.5 107", "20.0000" cut after its
-// x, "20.000x0 144.0"), not a line of words ("2theta counts sigma"), which
-// is one more heading line. The data loop refuses a damaged first point at
-// its line, as any other.
-bool starts_the_data(std::string_view line) {
-  const std::string_view t = text::stripped(line);
-  if (t.empty() || t[0] == '!' || t[0] == '#') return false;
-  return powder_patterns::Point_Line_Values(t) >= 1 && !powder_patterns::Text_Line(t);
-}
+// The first data line after the heading lines of "XYDATA", by the rule of
+// every reader of these files: the first line that is neither passed nor a
+// line of words ("2theta counts sigma"), a point line perhaps damaged
+// ("20.0000" cut after its x, "20.000x0 144.0", "20.0000 144.0 abc", "abc
+// 144.0 12.00"), which the data loop reads whole or refuses at its line.
+bool starts_the_data(std::string_view line) { return !powder_patterns::Xydata_Heading_Line(line); }
 
 // A heading line of a file without "XYDATA" that reads as a point: its
 // first two items read as numbers.

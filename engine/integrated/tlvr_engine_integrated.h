@@ -92,6 +92,22 @@ void Simulate_Sxtal_Intensities(int pattern);
 // each leaves that phase's chi2 in Integrated_Chi2.
 void Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 void Integrated_Agreement_Factors(int pattern, int phase, int mode, int cycle);
+// The columns of the rows of a pattern's Fourier file <code><_n>.fou for
+// the Fourier program (|Fou| 3 to 6, 8 and above; 7 is the reflection list
+// of the charge-flipping input), one decision for the rows of powder and of
+// integrated data and for the input of the program written beside them,
+// which names exactly these columns (a row of a value more is refused
+// there): |Fou| 3 h k l A B Fobs; 6 h k l and the parts of a map with
+// sigma(Fobs) (Fobs cos and sin of the calculated phase, or with -6 the
+// calculated A and B); any other value h k l Fobs Fcalc and the phase in
+// degrees, the program's columns when its input names none.
+enum class Fourier_Columns { parts_and_fobs, map_parts_and_sigma, fobs_fcalc_phase };
+Fourier_Columns Fourier_Program_Columns(int fou);
+
+// Whether the final report of the integrated data of a phase in a pattern
+// writes the reflection file <code><_n>.hkl: the flipping ratios of a
+// crystal with Hkl 2 alone; no other integrated data give that file.
+bool Writes_Integrated_Hkl_File(int pattern, int phase);
 // The chi2 of the integrated data of phase ph in pattern p at
 // at1(at1(Integrated_Chi2, p), ph). Written by the agreement factors; read by
 // the refinement cycle.

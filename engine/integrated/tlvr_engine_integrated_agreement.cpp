@@ -109,7 +109,6 @@ std::vector<float> parts(const std::array<std::complex<float>, 3>& v) {
 }
 
 void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
-  const Pattern_Flags_Type& s = Pattern_Slot(n);
   detail::Open_Agreement_Outputs(n, ph);
   if (pp.iPow == 2 || pp.iPow == -2) {
     listing("(A)", pp.iPow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
@@ -121,7 +120,7 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
     listing("(A)", " => Flipping Ratios (I+/I-):");
     listing("(2A)", "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
             flipping_columns);
-    if (s.Hkl == 2) {
+    if (Writes_Integrated_Hkl_File(n, ph)) {
       Open_Run_File(8, n, 1);
       Stop_On_Output_Open_Error();
       line_to(flipping_unit, " => Flipping Ratios (I+/I-):");
@@ -152,6 +151,19 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
 
 }  // namespace
 
+Fourier_Columns Fourier_Program_Columns(int fou) {
+  switch (std::abs(fou)) {
+    case 3: return Fourier_Columns::parts_and_fobs;
+    case 6: return Fourier_Columns::map_parts_and_sigma;
+    default: return Fourier_Columns::fobs_fcalc_phase;
+  }
+}
+
+bool Writes_Integrated_Hkl_File(int pattern, int phase) {
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
+  return Pattern_Slot(pattern).Hkl == 2 && pp.Itypdata == 2 && std::abs(pp.iPow) != 2;
+}
+
 void detail::Open_Agreement_Outputs(int n, int ph) {
   const Pattern_Flags_Type& s = Pattern_Slot(n);
   if (s.Prf != 0) {
@@ -164,7 +176,9 @@ void detail::Open_Agreement_Outputs(int n, int ph) {
             " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
             "        Additional information            ");
   }
-  if (std::abs(s.Fou) >= 1 && std::abs(s.Fou) <= 2) {
+  // The file of Fou 2 is the reflection list of a SHELX file (HKLF 3): rows
+  // alone, as the SHELX readers take them.
+  if (std::abs(s.Fou) == 1) {
     const std::string name = text::pad_to(at1(Phase_Commands, ph).Phase_Name, 30).substr(0, 30);
     to_unit(fourier_unit, "(A,I3,1X,A)", " Phase no.: ", ph, name);
   }
@@ -212,16 +226,30 @@ void detail::Write_Agreement_Profile_Entries(const std::vector<Agreement_Profile
 void detail::Write_Agreement_Fourier_Lines(int n, int ph, const detail::Integrated_Reflection& closing, bool ratios, float fo, float sigma,
                          float g, const std::vector<Group_Member>& members) {
   const Reflection_Arrays_Type& R = Reflection_Arrays;
-  const int fou = std::abs(Pattern_Slot(n).Fou);
+  const int signed_fou = Pattern_Slot(n).Fou;
+  const int fou = std::abs(signed_fou);
+  // Rows of 1 and 2 for other programs, those of 5 for the merge, which
+  // leaves h k l Fobs Fcalc phase, none of 7; the others in the columns the
+  // Fourier program's input names (Fourier_Program_Columns).
   const auto line = [&](const std::array<int, 3>& h, float fc, float phase, float fo_m, float sf, float a, float b,
                         float s) {
     switch (fou) {
-      case 1: to_unit(fourier_unit, "(3I5,4F10.4)", h, fc, phase, fo_m, sf); break;
-      case 2: to_unit(fourier_unit, "(3I4,2F8.2)", h, fo_m, sf); break;
-      case 3: to_unit(fourier_unit, "(3I4,3F10.4,F8.5)", h, a, b, fo_m, s); break;
-      case 4: to_unit(fourier_unit, "(3I4,3F12.4)", h, fo_m, fc, phase); break;
-      case 5: to_unit(fourier_unit, "(3I4,5F14.6)", h, fc, phase, fo_m, sf, s); break;
+      case 1: to_unit(fourier_unit, "(3I5,4F10.4)", h, fc, phase, fo_m, sf); return;
+      case 2: to_unit(fourier_unit, "(3I4,2F8.2)", h, fo_m, sf); return;
+      case 5: to_unit(fourier_unit, "(3I4,5F14.6)", h, fc, phase, fo_m, sf, s); return;
+      case 7: return;
       default: break;
+    }
+    switch (Fourier_Program_Columns(signed_fou)) {
+      case Fourier_Columns::parts_and_fobs: to_unit(fourier_unit, "(3I4,3F10.4)", h, a, b, fo_m); break;
+      case Fourier_Columns::map_parts_and_sigma:
+        if (signed_fou > 0)
+          to_unit(fourier_unit, "(3I4,3F12.4)", h, fo_m * std::cos(phase / radians_to_degrees),
+                  fo_m * std::sin(phase / radians_to_degrees), sf);
+        else
+          to_unit(fourier_unit, "(3I4,3F12.4)", h, a, b, sf);
+        break;
+      case Fourier_Columns::fobs_fcalc_phase: to_unit(fourier_unit, "(3I4,3F12.4)", h, fo_m, fc, phase); break;
     }
   };
   if (ratios) {

@@ -4,7 +4,7 @@
 // clusters, extinction prefactor and Becker-Coppens coefficients, the
 // flipping-ratio geometry), the checks that end the list, and the small angle
 // functions used for them.
-#include <algorithm>  // max, min
+#include <algorithm>  // any_of, max, min
 #include <array>
 #include <climits>  // INT_MAX
 #include <cmath>  // abs, asin, exp, sin, sqrt
@@ -117,6 +117,8 @@ void check_line_values(const Integrated_File_Header& h, const Reflection_Line& r
     stop_on_reflection(h, r, "the observation " + shown(r.observation[0]) + std::string(beyond));
   if (!Usable_Observation(r.observation[1]))
     stop_on_reflection(h, r, "the standard deviation " + shown(r.observation[1]) + std::string(beyond));
+  if (r.observation[1] < 0.0f)
+    stop_on_reflection(h, r, "the standard deviation " + shown(r.observation[1]) + " is below zero");
   for (std::size_t c = 0; c < r.x.size(); ++c)
     if (!std::isfinite(r.x[c]))
       stop_on_reflection(h, r, "the real x" + std::to_string(c + 1) + " after the code is no finite number");
@@ -142,23 +144,41 @@ std::string columns_of(const fio::Item_Field& f) {
   return "columns " + std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width);
 }
 
+// Whether the columns of a field hold a value: a digit or a letter among
+// them (a field of blanks, or of a sign or a point alone, reads as 0 and
+// gives none; a word such as "nan" is a value the checks of the line
+// refuse in their own words).
+bool field_holds_a_value(std::string_view line, const fio::Item_Field& f) {
+  if (f.column >= line.size()) return false;
+  const std::string_view columns = line.substr(f.column, f.width);
+  return std::any_of(columns.begin(), columns.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 // The fields up to and including the code stand on every line: a line that
 // ends inside or before one of them is cut short (a code lost would exclude
-// the reflection without a word). A line of zero indices ends the list: it
-// needs its indices whole only.
+// the reflection without a word), and one of them whose columns hold no
+// number (an observation, a sigma or a code left blank, the columns kept)
+// is refused as well: read as 0, it would be an observation of 0, a weight
+// of its own or an excluded reflection without a word. A line of zero
+// indices ends the list: it needs its indices whole only.
 void check_cut_line(const Integrated_File_Header& h, const Phase_Reading& ph, const std::string& line,
                     bool last_line) {
   const Line_Fields& l = ph.line;
   const std::size_t code = l.sigma + 1;
   const std::size_t needed = last_line ? l.sigma - 2 : code;
   const std::size_t length = text::trimmed_length(line);
+  const std::string format(text::trimmed(h.file_format));
   for (std::size_t k = 0; k < l.fields.size() && k < l.names.size() && k <= needed; ++k) {
     const fio::Item_Field& f = l.fields[k];
     if (f.record != 0) break;
-    if (length >= f.column + f.width) continue;
-    stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
-                        l.names[k] + " (" + columns_of(l.fields[k]) + " of the format " +
-                        std::string(text::trimmed(h.file_format)) + "): it is cut short");
+    if (length < f.column + f.width)
+      stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
+                          l.names[k] + " (" + columns_of(f) + " of the format " + format + "): it is cut short");
+    if (!field_holds_a_value(line, f))
+      stop_on_line(h, "the field of " + l.names[k] + " (" + columns_of(f) + " of the format " + format +
+                          ") holds no number");
   }
 }
 

@@ -140,6 +140,8 @@ void read_file(int n, int f, int first) {
     if (!detail::Usable_Observation(r.sigma))
       stop_on_line(at, "sigma",
                    "the standard deviation is not a finite number within 1.8E+19 (the least squares square it)");
+    if (r.sigma < 0.0f)
+      stop_on_line(at, "sigma", "the standard deviation " + fio::fmt("(G12.5)", r.sigma) + " is below zero");
     for (std::size_t c = 0; c < r.x.size(); ++c)
       if (!std::isfinite(r.x[c])) stop_on_line(at, x_field_names[c], "not a finite number");
     if (!(r.x[x_d] > 0.0f)) stop_on_line(at, "d", "the d-spacing " + fio::fmt("(G12.5)", r.x[x_d]) + " is not positive");

@@ -308,7 +308,8 @@ inline std::function<double()> Monotonic_Clock_Source = Program_Record(Monotonic
 //     5  unit 4  dcode + extension (".dat" when blank), then .uxd .acq .csv .udf .jcp .xrdml
 //     6  unit 15 reflection list: dcode + extension when the data file holds it, else
 //                code p sfx.hkl; then dcode sfx.int, hkl p sfx.hkl, code p sfx.int
-//     7  unit 9  code sfx.fou                         8  unit 10 code sfx.hkl
+//     7  unit 9  code sfx.fou (p 0 or 1), code p sfx.fou (p >= 2)
+//     8  unit 10 code sfx.hkl
 //     9  unit 11 code.sav (appended)
 //    10  unit 16 code p sfx.hkl, or hkl_out p sfx.hkl after an alternative name of purpose 6
 //    11  unit 17 code sfx.prf; option <= -2: code sfx, digits of -option, .prf

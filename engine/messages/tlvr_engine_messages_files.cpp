@@ -93,9 +93,12 @@ bool is_pattern_number(int n) { return n >= 1 && n <= Max_Patterns; }
 
 // The purposes whose names carry the phase number, which must then be one of
 // the phases 1 to 16; the profile file carries it only for options of -2 and
-// below, as the phase -option.
+// below, as the phase -option, and the Fourier file for a phase named (the
+// pattern's own file, that of phase 1, for none).
 bool names_carry_a_phase(int purpose, int p) {
   switch (purpose) {
+    case 7:
+      return p != 0;
     case 6:
     case 10:
     case 15:
@@ -196,7 +199,7 @@ std::vector<Named_Purpose> named_purposes(int n, int p) {
       {1, 1, Access::read, {code + ".pcr"}},
       {3, 3, Access::write, {code + ".sym"}},
       {4, 2, Access::append, {code + ".rpa"}},
-      {7, 9, Access::write, {code + sfx + ".fou"}},
+      {7, 9, Access::write, {code + (p >= 2 ? ph : std::string()) + sfx + ".fou"}},
       {8, 10, Access::write, {code + sfx + ".hkl"}},
       {9, 11, Access::append, {code + ".sav"}},
       {10, 16, Access::write, {hkl_stem + sfx + ".hkl"}},

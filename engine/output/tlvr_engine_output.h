@@ -306,8 +306,10 @@ void List_Refined_Parameters();
 // cycle: tlvr_engine_refinement.h) takes the analysis records below too.
 
 // The seed the analysis of the refinement and the simulated pattern hand to
-// Set_Random_Seed: all zeros (the clock, so that two runs differ) unless a
-// caller such as a test sets one.
+// Set_Random_Seed unless a caller such as a test sets one: all zeros, which
+// draws the noise of a simulated pattern from the clock (two runs differ)
+// and that of the analysis's expected Rp from the pattern's own counts (two
+// runs of one input give the same summary).
 inline std::array<int, 2> Simulation_Seed = Program_Record(Simulation_Seed);
 
 // Appends to the summary (unit 8) the analysis of refined pattern p: the
@@ -645,6 +647,18 @@ void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& s
 // The CIF report of pattern n with the phases 1..nphase (0: the global
 // block alone); the file is replaced.
 void Write_Cif_Report(const std::string& file_name, int nphase, int n);
+// The report of a run replaces only a file of its own: one that begins with
+// the two lines of the report's head (those of every earlier run's report),
+// or a name that holds no regular file. Where a file of the user's holds
+// the report's name (the structure imported into <code>.pcr, kept as
+// <code>.cif), the file is kept and the report goes to <stem>_report.cif
+// (Write_Cif_Files says so on the screen and in the listing); where that
+// name too holds a file of the user's, no report is written, the run says
+// why and fails (the control file kept). The name pattern n's report is
+// written under, empty for none; the VESTA file imports that file.
+std::string Cif_Report_File(int n);
+// Whether the file begins with the head of the engine's CIF report.
+bool Engine_Cif_Report(const std::string& file_name);
 // The powder-profile block of pattern n, after the contents of the file when
 // the previous powder CIF of the run went to the same file.
 void Write_Powder_Cif(const std::string& file_name, int n);

@@ -3,6 +3,7 @@
 // and average width, the effective number of reflections once peak overlap
 // is accounted for, and the indicators of each phase.
 #include <algorithm>  // clamp, max, min
+#include <bit>        // bit_cast
 #include <cmath>      // fabs, sqrt, trunc
 #include <cstdint>
 #include <cstdlib>  // abs
@@ -180,8 +181,34 @@ struct Point_Sums {
   std::array<double, 4> region{};
 };
 
+// The seed of the simulated counting noise: the one a caller set, else one
+// drawn from the pattern's own counts and variances, so that the expected
+// Rp is the same in every run of the same input (and differs between
+// patterns).
+std::array<int, 2> noise_seed(const Pattern_View& v) {
+  if (Simulation_Seed[0] != 0) return Simulation_Seed;
+  // FNV-1a over the pattern number and the bits of every count and variance.
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::uint32_t word) {
+    for (int byte = 0; byte < 4; ++byte) {
+      hash ^= (word >> (8 * byte)) & 0xffu;
+      hash *= 1099511628211ull;
+    }
+  };
+  mix(static_cast<std::uint32_t>(v.p));
+  mix(static_cast<std::uint32_t>(v.npts));
+  const Pattern_Points_Type& P = Pattern_Points;
+  for (int i = 1; i <= v.npts; ++i) {
+    mix(std::bit_cast<std::uint32_t>(P.Y(i, v.p)));
+    mix(std::bit_cast<std::uint32_t>(P.VAR(i, v.p)));
+  }
+  // A first value of 0 would leave the seed to the clock.
+  const auto low = static_cast<std::uint32_t>(hash), high = static_cast<std::uint32_t>(hash >> 32);
+  return {static_cast<int>(low == 0 ? 1u : low), static_cast<int>(high)};
+}
+
 Point_Sums point_sums(const Pattern_View& v) {
-  Set_Random_Seed(Simulation_Seed);
+  Set_Random_Seed(noise_seed(v));
   Point_Sums sums;
   const int p = v.p;
   const bool refined_background = Background_Refined(p);

@@ -150,14 +150,20 @@ void head(std::vector<std::string>& L, const std::string& data_name, int n) {
   std::string block = anonymous ? "profile" : detail::Cif_Block_Name(data_name, "profile");
   std::string key = block;
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+  // A block id names one block: the block of a pattern whose data name an
+  // earlier block of the file took gets the pattern's number in its name
+  // and in its id alike.
+  std::string id = data_name;
   if (file_block_names.contains(key)) {
-    block += "_pattern" + std::to_string(n);
-    key += "_pattern" + std::to_string(n);
+    const std::string suffix = "_pattern" + std::to_string(n);
+    block += suffix;
+    key += suffix;
+    id += suffix;
   }
   file_block_names.insert(key);
   L.push_back("data_" + block);
   L.emplace_back(" ");
-  L.push_back(anonymous ? "_pd_block_id      ?" : "_pd_block_id    " + cif_value(data_name));
+  L.push_back(anonymous ? "_pd_block_id      ?" : "_pd_block_id    " + cif_value(id));
 }
 
 void radiation_and_agreement(std::vector<std::string>& L, int n) {

@@ -145,7 +145,9 @@ void plot_range_lines(Pcr_Text& out) {
   const bool default_range = plotted == 1 && s.Plot_Range[0] == s.Thmin && s.Plot_Range[1] == s.Thmax;
   if (!Run_Flags.Plot_Line_Read && Run_Flags.Rpa != 2 && std::abs(s.Job) != 4 && default_range) return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
-  out.put("(2F12.3,I8)", s.Plot_Range[0], s.Plot_Range[1], plotted);
+  // The pattern as the record gave it: 0, which plots pattern 1, stays 0.
+  const bool zero_read = Run_Flags.Plot_Line_Read && Run_Flags.Plot_Pattern_Read == 0 && plotted == 1;
+  out.put("(2F12.3,I8)", s.Plot_Range[0], s.Plot_Range[1], zero_read ? 0 : plotted);
 }
 
 }  // namespace

@@ -174,15 +174,39 @@ void phase_structure_files(bool first_pass) {
   for (int ph = 1; ph <= Max_Phases; ++ph) fio::close_unit(scene_unit_base + ph);
 }
 
+// Whether the phase's block in the pattern is that of integrated data
+// (intensities of a crystal or of powder peaks, Laue data), reported by the
+// agreement factors rather than by the reflection analysis.
+bool integrated_block(int ph, int p) { return std::abs(Phase_Pattern(ph, p).Irf) == 4 || Run_Flags.Cry == 4; }
+
+// Whether some phase of the pattern gives rows to its reflection file
+// <code><_n>.hkl: a phase of the reflection analysis, or flipping ratios of
+// Hkl 2, whose block opens the file itself.
+bool rows_for_the_hkl_file(int p) {
+  for (int ph = 1; ph <= phase_count(); ++ph)
+    if (!Phase_Excluded(ph) && Phase_Pattern(ph, p).Contribution != 0 &&
+        (!integrated_block(ph, p) || Writes_Integrated_Hkl_File(p, ph)))
+      return true;
+  return false;
+}
+
 // P5 and P6: the reflection files of the pattern and the inputs of the
-// structure-solution and Fourier programs.
+// structure-solution and Fourier programs. Integrated intensities give no
+// reflection file but the flipping ratios of Hkl 2: the run says so, and
+// their reflections are in the listing.
 void reflection_files(int p) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   if (s.Fou != 0) {
     Open_Run_File(7, p, 0);
     Stop_On_Output_Open_Error();
   }
-  if (s.Hkl != 0 && s.Hkl != 10) {
+  if (s.Hkl != 0 && s.Hkl != 10 && !rows_for_the_hkl_file(p)) {
+    const std::string line = " => Hkl " + std::to_string(s.Hkl) + " of pattern " + std::to_string(p) +
+                             ": no reflection file is written for integrated intensities (their reflections, "
+                             "observed and calculated, are in " + std::string(text::trimmed(Control_Code)) +
+                             ".out; Hkl 2 lists flipping ratios)";
+    report(line);
+  } else if (s.Hkl != 0 && s.Hkl != 10) {
     Open_Run_File(8, p, 0);
     Stop_On_Output_Open_Error();
   }
@@ -201,18 +225,25 @@ void reflection_files(int p) {
   }
 }
 
-// P8: the block of one phase in the pattern.
+// P8: the block of one phase in the pattern. The Fourier file of |Fou| 2
+// and of 7 is the reflection list of the SHELX or charge-flipping input of
+// phase 1: the rows of another phase go to a file of their own,
+// <code><phase><_n>.fou.
 void phase_block(int ph, int p) {
   const Phase_Flags_Type& f = at1(Phase_Flags, ph);
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   const bool profile_matching = std::abs(f.Jbt) == 2;
+  if (ph >= 2 && (std::abs(s.Fou) == 2 || s.Fou == 7)) {
+    Open_Run_File(7, p, ph);
+    Stop_On_Output_Open_Error();
+  }
   if (profile_matching) {
     Open_Run_File(10, p, ph);
     Stop_On_Output_Open_Error();
     Write_Phase_Hkl_Heading(ph, p);
   }
   Write_Phase_Listing_Heading(ph, p);
-  if (std::abs(Phase_Pattern(ph, p).Irf) == 4 || Run_Flags.Cry == 4) {
+  if (integrated_block(ph, p)) {
     if (s.Uni == 10)
       Laue_Agreement_Factors(p, ph, 1, 1);
     else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_integrated.h"  // Fourier_Program_Columns
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
@@ -73,16 +74,31 @@ void Write_Fourier_Input(int pattern) {
   put("  ! Type of Fourier synthesis ");
   const int jbt = std::abs(at1(Phase_Flags, 1).Jbt);
   const int fou = Pattern_Slot(pattern).Fou;
-  put(jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  const Fourier_Columns columns = Fourier_Program_Columns(fou);
+  // The rows of |Fou| 6 are the parts of the map themselves (Fobs with the
+  // calculated phase, or with -6 the calculated structure), of which no
+  // difference or Patterson map can be made.
+  if (columns == Fourier_Columns::map_parts_and_sigma)
+    put("Fourier AABB ");
+  else if (jbt == 2 || jbt == 3)
+    put("Fourier Patt FOSQ");
+  else
+    put(fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
   put("");
   put("  ! Name of the Fourier-reflection file");
   std::string name(text::trimmed(Control_Code));
   if (Dimension_Limits.NPATT != 1) name += "_" + std::to_string(pattern);
   put("File  fou " + name + ".fou");
   put("");
+  // The columns of the rows the file holds: a row of a value more than the
+  // format names would be refused by the program. Without the line, the
+  // program takes h k l fo fc phase, the rows of the other values.
   put("  ! Format of the Fourier-reflection file");
-  if (std::abs(fou) == 3) {
+  if (columns == Fourier_Columns::parts_and_fobs) {
     put("Form    h k l   A  B  fo ");
+    put("");
+  } else if (columns == Fourier_Columns::map_parts_and_sigma) {
+    put("Form    h k l   A  B  si ");
     put("");
   } else if (std::abs(fou) == 4) {
     put("Form    h k l fo fc phase");

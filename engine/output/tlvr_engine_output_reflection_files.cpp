@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_integrated.h"  // Fourier_Program_Columns
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -112,32 +113,38 @@ void write_fou_row(const Row& w) {
   if (r.Code != 1) return;
   const Fourier_Amplitudes a = fourier_amplitudes(w);
   constexpr int u = fourier_file_unit;
-  switch (Pattern_Slot(w.n).Fou) {
+  const int fou = Pattern_Slot(w.n).Fou;
+  // Rows of 1, 2 and 7 for other programs (the SHELX and charge-flipping
+  // reflection lists), none of -7; the others in the columns the Fourier
+  // program's input beside the file names (Fourier_Program_Columns).
+  switch (fou) {
     case 1:
     case -1:
       fio::write_readable(u, "(3I5,4F10.4)", r.hkl, a.F, w.Phase_Angle, a.F_rel, a.sigma_rel);
-      break;
+      return;
     case 2:
     case -2:
     case 7:
       fio::write_readable(u, "(3I4,2F8.2)", r.hkl, a.F_rel, a.sigma_rel);
-      break;
-    case 3:
-    case -3:
-      fio::write_readable(u, "(3I4,3F12.4,F8.5)", r.hkl, w.A, w.B, a.F_rel, w.sin_theta_over_lambda());
-      break;
-    case 4:
-    case -4:
-      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel, a.F, w.Phase_Angle * to_degrees);
-      break;
-    case 6:
-      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel * std::cos(w.Phase_Angle),
-                           a.F_rel * std::sin(w.Phase_Angle), a.sigma_rel);
-      break;
-    case -6:
-      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, w.A, w.B, a.sigma_rel);
-      break;
+      return;
+    case -7:
+      return;
     default:
+      break;
+  }
+  switch (Fourier_Program_Columns(fou)) {
+    case Fourier_Columns::parts_and_fobs:
+      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, w.A, w.B, a.F_rel);
+      break;
+    case Fourier_Columns::map_parts_and_sigma:
+      if (fou > 0)
+        fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel * std::cos(w.Phase_Angle),
+                             a.F_rel * std::sin(w.Phase_Angle), a.sigma_rel);
+      else
+        fio::write_readable(u, "(3I4,3F12.4)", r.hkl, w.A, w.B, a.sigma_rel);
+      break;
+    case Fourier_Columns::fobs_fcalc_phase:
+      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel, a.F, w.Phase_Angle * to_degrees);
       break;
   }
 }
@@ -277,7 +284,7 @@ void Write_Reflection_File_Headings(int phase, int pattern, int listed) {
   const int fou = Pattern_Slot(pattern).Fou;
   // The file of Fou 2 is the reflection list of the SHELX file (HKLF 3):
   // rows alone, as the SHELX readers take them.
-  if (fou != 0 && fou != 7 && fou != 2)
+  if (fou != 0 && fou != 7 && std::abs(fou) != 2)
     fio::write_formatted(fourier_file_unit, "(A,I3,1X,A30)", " Phase no.: ", phase, phase_name(phase, 30));
   if (reflection_file(pattern)) write_hkl_heading(phase, pattern, listed);
 }

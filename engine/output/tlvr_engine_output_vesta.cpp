@@ -49,15 +49,16 @@ void Write_Phase_Vesta() {
       polyhedra = true;
     }
   }
-  // The report the file imports: in a run of several powder patterns the
-  // reports are numbered and the first one is named.
-  const bool numbered = Run_Flags.Cry == 0 && Dimension_Limits.NPATT > 1;
+  // The report the file imports: that of pattern 1, under the name it is
+  // written with (in a run of several powder patterns the reports are
+  // numbered; a file of the user's under the name sends it beside).
+  const std::string report = Cif_Report_File(1);
   std::vector<std::string> L = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"};
   // The title whole: only a leading "COMM" is the control file's mark.
   L.push_back("  " + std::string(text::stripped(structure_inputs::Run_Title_Text())));
   L.emplace_back(" ");
   L.emplace_back("IMPORT_STRUCTURE");
-  L.push_back(code + (numbered ? "_1.cif" : ".cif"));
+  L.push_back(report.empty() ? code + ".cif" : report);
   L.emplace_back(" ");
   // A density the viewer can show: the grid of the run's code when one was
   // made (a map of the Fourier program from this run's reflections), never

@@ -1,7 +1,6 @@
 // The direct cell and its standard deviations from the reciprocal-metric
 // coefficients A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk) and
 // their covariance, by first-order propagation.
-#include <algorithm>  // max
 #include <cmath>
 
 #include "tlvr_engine_profile.h"
@@ -13,8 +12,12 @@ namespace {
 constexpr double degrees = 180.0 / 3.1415927;
 using Gradient = std::array<double, 6>;
 
-// g' K g over the upper triangle of K (K[t][r] = K(r, t)), off-diagonal terms
-// counted twice, times s.
+// |g' K g| over the upper triangle of K (K[t][r] = K(r, t)), off-diagonal
+// terms counted twice, times s. The variance is taken by its magnitude, as
+// that of every refined parameter is (|RJAC(h, h)|): the inverse of a normal
+// matrix that is singular but for its rounding (a cell refined with its
+// pattern's wavelength, of which only their ratio is measured) may hold a
+// diagonal below zero, and its deviations are those of that inverse still.
 double quadratic_form(const Metric_Covariance& K, const Gradient& g, double s) {
   double q = 0.0;
   for (int t = 0; t < 6; ++t)
@@ -22,7 +25,7 @@ double quadratic_form(const Metric_Covariance& K, const Gradient& g, double s) {
       const double term = static_cast<double>(K[t][r]) * g[r] * g[t];
       q += r == t ? term : 2.0 * term;
     }
-  return q * s;
+  return std::fabs(q * s);
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float
       g[xjk] += -2.0 * m[xjk] / delta;
     }
     cell[i] = a;
-    sigma[i] = a > 0.0 ? std::sqrt(std::max(quadratic_form(K, g, s), 0.0)) / (2.0 * a) : 0.0;
+    sigma[i] = a > 0.0 ? std::sqrt(quadratic_form(K, g, s)) / (2.0 * a) : 0.0;
 
     // The angle between axes j and k: cos^2 = w^2 / (P Q).
     const double w = m[xij] * m[xik] - 2.0 * m[gi] * m[xjk];
@@ -76,7 +79,7 @@ void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float
       dQ[xik] += -2.0 * m[xik];
       for (int n = 0; n < 6; ++n) h[n] = 2.0 * w * dw[n] / (P * Q) - c2 * (dP[n] / P + dQ[n] / Q);
       const double root = std::sqrt(std::fabs(c2 * (1.0 - c2)));
-      if (root > 0.0) sigma_angle = std::sqrt(std::max(quadratic_form(K, h, s), 0.0)) / (2.0 * root) * degrees;
+      if (root > 0.0) sigma_angle = std::sqrt(quadratic_form(K, h, s)) / (2.0 * root) * degrees;
     }
     // An angle whose cross coefficient is not refined has no deviation.
     if (!(std::fabs(K[xjk][xjk]) > 1.0e-30f)) sigma_angle = 0.0;
@@ -129,7 +132,7 @@ double Cell_Volume_Variance_From_Metric(int pattern, int phase) {
   const double volume = 2.0 / std::sqrt(delta), factor = -volume / (2.0 * delta);
   const Gradient g = {factor * (4.0 * B * C - D * D), factor * (4.0 * A * C - E * E), factor * (4.0 * A * B - F * F),
                       factor * (E * F - 2.0 * A * D), factor * (D * F - 2.0 * B * E), factor * (D * E - 2.0 * C * F)};
-  return std::max(quadratic_form(K, g, 1.0), 0.0);
+  return quadratic_form(K, g, 1.0);
 }
 
 }  // namespace tlvr::engine

@@ -811,6 +811,7 @@ struct Run_Flags_Type {
   int Refined_Parameter_Count = 0;  // number of refined parameters
   int Plot_Pattern = 1;             // the pattern the plot shows
   bool Plot_Line_Read = false;      // the control file gave the "Pattern to plot" record
+  int Plot_Pattern_Read = 1;        // its pattern as read: 0 plots pattern 1 and is written back 0
   bool Integrated_Mode = false;     // some phase takes |Irf| = 4, or Cry = 4
   bool Restraints_Present = false;  // some phase has soft restraints
   bool Domains_Present = false;     // some phase has domains

@@ -530,6 +530,21 @@ double Scaled_Value(double value, double factor);
 // file's title in every program.
 bool Text_Line(std::string_view line);
 
+// Whether a line is a line of words only: none of its values (before a
+// comment) reads as a number ("2theta counts sigma", "Angle Intensity
+// Error"; not "20.0000 144.0 abc", "abc 144.0 12.00" or "20.000x0 144.0",
+// each a point line with a value damaged). False for a line passed.
+bool Word_Line(std::string_view line);
+
+// The heading of a file that begins with "XYDATA": that line and the five
+// heading lines after it, then every line after them that is passed (blank,
+// or "!" or "#" first) or a line of words (Word_Line: the headings of the
+// columns). The first other line is the first point line, read whole or
+// refused at its line as every point line is: a line that holds a number is
+// never taken as a heading. Every program that reads these files finds the
+// first point by this rule.
+bool Xydata_Heading_Line(std::string_view line);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

@@ -197,18 +197,38 @@ bool Range_Line_Damaged(std::string_view line) {
   return true;
 }
 
-bool Text_Line(std::string_view line) {
+namespace {
+
+// Whether some value of a line (before a comment) passes the test; false
+// for a line passed.
+template <class Test>
+bool some_value(std::string_view line, Test test) {
   if (passed_line(line)) return false;
   const fio::Runtime_Error_Kept kept;
   std::size_t at = 0;
   bool after_comma = true;
   std::string_view word;
-  while (next_value(line, at, after_comma, word) && !comment_word(word)) {
-    float v = 0.0f;
-    if (!word.empty() && !Begins_As_Number(word) && !read_value(word, v)) return true;
-  }
+  while (next_value(line, at, after_comma, word) && !comment_word(word))
+    if (test(word)) return true;
   return false;
 }
+
+bool reads_as_a_number(std::string_view word) {
+  float v = 0.0f;
+  return read_value(word, v);
+}
+
+}  // namespace
+
+bool Text_Line(std::string_view line) {
+  return some_value(line, [](std::string_view word) {
+    return !word.empty() && !Begins_As_Number(word) && !reads_as_a_number(word);
+  });
+}
+
+bool Word_Line(std::string_view line) { return Point_Line_Values(line) > 0 && !some_value(line, reads_as_a_number); }
+
+bool Xydata_Heading_Line(std::string_view line) { return passed_line(line) || Word_Line(line); }
 
 bool Begins_As_Number(std::string_view word) {
   std::size_t c = 0;

@@ -220,6 +220,20 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     pattern.title = text::cut_to(line, title_width);
     if (!read_xydata_header(unit, pattern, inter)) return;
     header_lines = 6;
+    // The heading goes on over comment lines and the headings of the
+    // columns (Xydata_Heading_Line), the rule of every reader of these
+    // files; the first point line is read again below.
+    bool more = false;
+    while (detail::read_line(unit, line, std::string::npos) == 0) {
+      more = true;
+      if (!Xydata_Heading_Line(line)) break;
+      ++header_lines;
+      more = false;
+    }
+    if (more && fio::backspace_unit(unit) != 0) {
+      set_error(msg_format);
+      return;
+    }
   } else if (is_data_line(detail::shifted_left(line))) {
     // A file without heading: its first line is its first point, and the
     // pattern has no title.

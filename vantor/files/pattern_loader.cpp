@@ -736,10 +736,13 @@ void lecture_fichier_format1() {
     vp.legend_main.text = trimmed(line);
     for (int k = 0; k < 4; ++k)
       if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading comment line")) return;
-    int bang = 0;
-    while (channel.next(line) == 0 && adjustl(line).rfind('!', 0) == 0) ++bang;
+    // The heading goes on over comment lines and the headings of the
+    // columns, by the rule every reader of these files takes: a line that
+    // holds a number begins the points.
+    int more = 0;
+    while (channel.next(line) == 0 && pp::Xydata_Heading_Line(line)) ++more;
     channel.rewind();
-    for (int k = 0; k < bang + 6; ++k)
+    for (int k = 0; k < more + 6; ++k)
       if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading comment line")) return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext == ".int") {
     channel.rewind();

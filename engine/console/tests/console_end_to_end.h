@@ -24,6 +24,26 @@ namespace tlvr::engine::console_test {
 inline const std::string px2k = PX2K_PROGRAM;
 inline const std::string generator = GENERATE_CALCULATED_PATTERN_PROGRAM;
 inline const fs::path demo_dir = PX2K_DEMO_DIR;
+inline const std::string fourier_program = FOURIER_PROGRAM;
+
+// The Fourier program run on <code>.inp in the run directory, as a user
+// runs it on the pair a refinement wrote: its status, its listing
+// <code>.fout and the number of reflections the listing says it used (-1
+// when it says none).
+struct Fourier_Run {
+  int status = -1;
+  std::string listing;
+  int reflections_used = -1;
+  bool finished_ok() const { return listing.find("Fourier Program finished OK") != std::string::npos; }
+};
+inline Fourier_Run run_fourier(const Program_Directory& dir, const std::string& code) {
+  Fourier_Run f;
+  f.status = dir.start(fourier_program, {code}).status;
+  f.listing = file_text(dir.run() / (code + ".fout"));
+  const std::size_t at = f.listing.find("Reflections used:");
+  if (at != std::string::npos) f.reflections_used = std::stoi(f.listing.substr(at + 17));
+  return f;
+}
 
 // The control file with every {key} replaced by its value.
 inline std::string filled(std::string text, const std::map<std::string, std::string>& values) {

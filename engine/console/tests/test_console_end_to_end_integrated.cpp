@@ -436,6 +436,18 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
            ": the line ends at column 18, inside or before the field of the observation (columns 13-25", 18},
       {"the last line cut after its intensity", "", false,
        "calc.int, line " + std::to_string(last_line) + ": the line ends at column 25", 25, true},
+      // A field up to the code left blank, the columns kept (once an
+      // observation of 0, a sigma of 0 or an excluded reflection), and a
+      // sigma below zero.
+      {"a blank observation", "   1   1   1" + std::string(13, ' '), false,
+       "calc.int, line " + std::to_string(line) +
+           ": the field of the observation (columns 13-25 of the format (3i4,2f13.4,i3,4f8.4)) holds no number"},
+      {"a blank sigma", "   1   1   1       5.0000" + std::string(13, ' '), false,
+       "calc.int, line " + std::to_string(line) + ": the field of its sigma (columns 26-38 of the format"},
+      {"a blank code", "   1   1   1       5.0000       2.0000   ", false,
+       "calc.int, line " + std::to_string(line) + ": the field of the code (columns 39-41 of the format"},
+      {"a sigma below zero", "   1   1   1       5.0000      -0.1000  1", false,
+       "calc.int, line " + std::to_string(line) + ", reflection     1    1    1: the standard deviation -0.10000 is below zero"},
   };
   const std::string refine = refinement_file();
   for (const Case& c : cases) {
@@ -462,6 +474,51 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
     EXPECT_EQ(run.output.find("Normal end"), std::string::npos) << run.output;
     EXPECT_EQ(file_text(dir.run() / "refine.pcr"), refine);
     EXPECT_FALSE(fs::exists(dir.run() / "refine.new"));
+  }
+}
+
+// A refinement of intensities with Hkl 1, 2 or 3 writes no reflection file
+// (an empty one once) and says why: the reflections, observed and
+// calculated, are in the listing.
+TEST(ConsoleEndToEndIntegrated, ARefinementOfIntensitiesWritesNoReflectionFileAndSaysWhy) {
+  const Program_Directory dir;
+  calculated_intensities(dir);
+  for (const int hkl : {1, 2, 3}) {
+    SCOPED_TRACE("Hkl " + std::to_string(hkl));
+    fs::remove(dir.run() / "refine.hkl");
+    dir.write("refine.pcr", with_output_flag(refinement_file(), 13, hkl));
+    const Program_Result run = dir.start(px2k, {"refine", "calc"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(dir.run() / "refine.hkl"));
+    const std::string said = " => Hkl " + std::to_string(hkl) +
+                             " of pattern 1: no reflection file is written for integrated intensities";
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_NE(file_text(dir.run() / "refine.out").find(said), std::string::npos);
+  }
+}
+
+// The Fourier program's input of a refinement of intensities and the
+// reflection file beside it run as a pair, for every value of Fou that
+// writes the input (Fou 5 merges the equivalent reflections first).
+TEST(ConsoleEndToEndIntegrated, TheFourierInputOfIntensitiesRunsWithItsReflectionFile) {
+  const Program_Directory dir;
+  calculated_intensities(dir);
+  for (const int fou : {3, -3, 4, 5, 6, -6, 8}) {
+    SCOPED_TRACE("Fou " + std::to_string(fou));
+    dir.write("refine.pcr", with_output_flag(refinement_file(), 14, fou));
+    const Program_Result run = dir.start(px2k, {"refine", "calc"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    if (fou == 5) {
+      EXPECT_TRUE(fs::exists(dir.run() / "refine.mrg"));
+    }
+    const Lines rows = lines_of(file_text(dir.run() / "refine.fou"));
+    ASSERT_GT(rows.size(), 50u);
+    // h k l and three reals on each row.
+    for (const std::string& row : rows) EXPECT_EQ(numbers_in(row).size(), 3u) << row;
+    const Fourier_Run map = run_fourier(dir, "refine");
+    EXPECT_EQ(map.status, 0) << map.listing;
+    EXPECT_TRUE(map.finished_ok()) << map.listing;
+    EXPECT_EQ(map.reflections_used, static_cast<int>(rows.size())) << map.listing;
   }
 }
 

@@ -383,4 +383,66 @@ TEST(ConsoleEndToEndJointCells, ASharedCellIsWrittenWithTheSameDigitsInEveryPatt
   }
 }
 
+// The joint file with pattern 2's wavelength refined too (code 161, the
+// 16th parameter), from its true value.
+std::string joint_with_wavelength(const std::string& ncy) {
+  std::string t = joint(1.0, 1.0, ncy);
+  const std::string lambda = "0.000000    0.00   0";
+  const std::size_t first = t.find(lambda);
+  const std::size_t second = first == std::string::npos ? first : t.find(lambda, first + 1);
+  EXPECT_NE(second, std::string::npos);
+  if (second != std::string::npos) t.replace(second, lambda.size(), "1.594000  161.00   0");
+  return replaced(t, "      15    !Number of refined parameters", "      16    !Number of refined parameters");
+}
+
+// A phase's own cell in a pattern whose wavelength refines too has its
+// deviations, as the same pattern refined alone gives them: in the final
+// list, the summary, the CIF report of the pattern and the ZERR line of the
+// SHELX file (Rpa -1, Fou 2 on pattern 2). The two patterns' data files
+// share their name (pbso4.xrd, pbso4.neu): the powder CIF holds a block of
+// each, each with an id of its own.
+TEST(ConsoleEndToEndJointCells, ACellOfAPatternWhoseWavelengthRefinesHasItsDeviations) {
+  const Program_Directory dir;
+  make_patterns(dir);
+  fs::rename(dir.run() / "px.dat", dir.run() / "pbso4.xrd");
+  fs::rename(dir.run() / "pn.dat", dir.run() / "pbso4.neu");
+  std::string pcr = replaced(joint_with_wavelength("10"), "px.dat\npn.dat\n", "pbso4.xrd\npbso4.neu\n");
+  pcr = replaced(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0", "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+  pcr = replaced(pcr, "   0   0   1   0   0   0   0  10   0   0   0\n   0   0   1   0   0   0   0  10   0   0   0",
+                 "   0   0   1   0   0   0   0  10   0   0   0\n   0   0   1   0   0   0   0  10   0   2   0");
+  dir.write("sep.pcr", pcr);
+  const Program_Result run = dir.start(px2k, {"sep"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Listing out = listing_of(dir.run() / "sep.out");
+  for (const char* name : {"Cell_A_ph1_pat2", "Cell_B_ph1_pat2", "Cell_C_ph1_pat2", "Cell_A_ph1_pat1"}) {
+    const std::optional<Refined> r = final_parameter(out.lines, name);
+    ASSERT_TRUE(r) << name << ":\n" << final_list(out.lines);
+    EXPECT_GT(r->sigma, 0.0) << name;
+  }
+  const std::string ins = file_text(dir.run() / "sep.ins");
+  const std::size_t zerr = ins.find("ZERR ");
+  ASSERT_NE(zerr, std::string::npos) << ins;
+  const std::vector<double> errors = numbers_in(ins.substr(zerr, ins.find('\n', zerr) - zerr));
+  ASSERT_EQ(errors.size(), 6u);
+  for (int k = 0; k < 3; ++k) EXPECT_GT(errors[static_cast<std::size_t>(k)], 0.0) << "ZERR " << k + 1;
+  const std::string cif = file_text(dir.run() / "sep_2.cif");
+  const std::size_t a = cif.find("_cell_length_a");
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_NE(cif.substr(a, cif.find('\n', a) - a).find('('), std::string::npos) << cif.substr(a, 60);
+  // The summary's cell of pattern 2 with its deviations.
+  const Lines summary = lines_of(file_text(dir.run() / "sep.sum"));
+  std::vector<double> deviations;
+  for (std::size_t i = 0; i + 3 < summary.size(); ++i)
+    if (starts_with(summary[i], " => Cell parameters      :"))
+      for (std::size_t j = 1; j <= 3; ++j) deviations.push_back(numbers_in(summary[i + j]).back());
+  ASSERT_EQ(deviations.size(), 6u);
+  for (const double d : deviations) EXPECT_GT(d, 0.0);
+  // One powder CIF of the two blocks, each block id its own.
+  std::vector<std::string> ids;
+  for (const std::string& line : lines_of(file_text(dir.run() / "pbso4_prof.cif")))
+    if (starts_with(line, "_pd_block_id")) ids.push_back(line);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]);
+}
+
 }  // namespace

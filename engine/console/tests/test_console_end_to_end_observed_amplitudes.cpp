@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>  // move
 #include <vector>
 
 #include "console_end_to_end.h"
@@ -149,10 +150,12 @@ TEST(ConsoleEndToEndObservedAmplitudes, EveryFileGivesTheShareThePartitionOfTheP
     if (w[5] != "o" && w[5] != "<") continue;
     cif[{std::stoi(w[4]), std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2])}] = w;
   }
-  // The Fourier file's rows (Fou 2: h k l Fobs sigma) and the reflection
+  // The Fourier files' rows (Fou 2: h k l Fobs sigma; phase 1's in si.fou,
+  // the list of the SHELX file, phase 2's in si2.fou) and the reflection
   // file's (Hkl 1: code h k l mult d 2theta Hw Iobs Icalc io-ic), in the
   // listing's order.
-  const std::vector<std::vector<std::string>> fou = rows_of(dir.run() / "si.fou", 5);
+  std::vector<std::vector<std::string>> fou = rows_of(dir.run() / "si.fou", 5);
+  for (std::vector<std::string>& row : rows_of(dir.run() / "si2.fou", 5)) fou.push_back(std::move(row));
   const std::vector<std::vector<std::string>> hkl = rows_of(dir.run() / "si.hkl", 11);
   ASSERT_EQ(fou.size(), all.size());
   ASSERT_EQ(hkl.size(), all.size());

@@ -289,7 +289,8 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
        {5.0f, 60.0f},
        1,
        4},
-      {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {10.0f, 100.0f}, 4, 1},
+      // Pattern 0 is pattern 1, over the record's range (written back 0).
+      {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {5.0f, 60.0f}, 4, 1},
       // The comment with no record after it: the plot of a file without it.
       {"no record after the comment", std::nullopt, 1, 1, {"! Pattern to plot"}, 1, {10.0f, 100.0f}, 1, 1},
   };
@@ -300,6 +301,7 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
     file.rest = c.rest;
     ASSERT_EQ(read_control_file(file.lines(), c.plot_request), 0) << c.name << ": " << error_lines()[0];
     EXPECT_EQ(Run_Flags.Plot_Pattern, c.plot_pattern) << c.name;
+    EXPECT_EQ(Run_Flags.Plot_Pattern_Read, c.name == "pattern to plot 0" ? 0 : c.plot_pattern) << c.name;
     EXPECT_EQ(Pattern_Slot(c.plot_pattern).Plot_Range, c.range) << c.name;
     EXPECT_EQ(Pattern_Slot(1).Ls2, c.ls2_first_after) << c.name;
     EXPECT_EQ(Pattern_Slot(2).Ls2, c.ls2_second_after) << c.name;

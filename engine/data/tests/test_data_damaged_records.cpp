@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "data_fixture_files.h"
@@ -304,6 +305,67 @@ TEST_F(DamagedRecords, ABlankRecordOrAValueTooManyIsRefusedAtItsLineOrReadWithEv
         ADD_FAILURE() << "read with " << got->y.size() << " points, where the sound file has " << sound->y.size()
                       << ": a point lost or changed";
       }
+    }
+  }
+}
+
+// The values of a record, by the blanks, tabs and commas between them:
+// where each begins and how long it is.
+std::vector<std::pair<std::size_t, std::size_t>> values_of(const std::string& record) {
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+  for (std::size_t at = record.find_first_not_of(" \t,"); at != std::string::npos;) {
+    const std::size_t end = record.find_first_of(" \t,", at);
+    values.emplace_back(at, (end == std::string::npos ? record.size() : end) - at);
+    at = end == std::string::npos ? end : record.find_first_not_of(" \t,", end);
+  }
+  return values;
+}
+
+// A line that begins as data is data: in the files of one point a line (the
+// X, Y, sigma layouts, the CSV scans, the ISIS banks), a word in place of
+// any value of the first, a middle or the last point line ("20.0000 144.0
+// abc", "abc 144.0 12.00", "20.0000 144.0 -") is refused at its line, never
+// taken as a heading (the point lost) nor read as a 0.
+TEST_F(DamagedRecords, AWordInAnyValueOfAPointLineIsRefusedAtItsLine) {
+  std::vector<Format_File> files;
+  for (const Format_File& f : formats())
+    if (f.ins == 10 || f.ins == 14 || f.extension == ".csv") files.push_back(f);
+  ASSERT_EQ(files.size(), 3u);
+  // Ins 10 in its other layouts: two columns after XYDATA and its headings,
+  // the headings of the columns among them, and six heading lines without
+  // XYDATA.
+  {
+    Format_File two{"X, Y after XYDATA", 10, ".dat",
+                    {"XYDATA a pattern", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6",
+                     "2theta counts"},
+                    {8, 10, 12}, "  7", true};
+    for (int i = 0; i < 5; ++i)
+      two.lines.push_back(fio::fmt("(f10.4,f10.2)", 10.0f + 0.05f * static_cast<float>(i), 100.0f + static_cast<float>(i)));
+    files.push_back(two);
+    Format_File plain{"X, Y, sigma without XYDATA", 10, ".dat",
+                      {"a pattern", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6"},
+                      {7, 9, 11}, "  7", true};
+    for (int i = 0; i < 5; ++i)
+      plain.lines.push_back(fio::fmt("(f10.4,2f10.2)", 10.0f + 0.05f * static_cast<float>(i),
+                                     100.0f + static_cast<float>(i), 10.0f));
+    files.push_back(plain);
+  }
+  for (const Format_File& f : files) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(read(f, f.lines).has_value());
+    for (const int number : f.records) {
+      const std::string& record = f.lines[static_cast<std::size_t>(number - 1)];
+      const auto values = values_of(record);
+      for (std::size_t v = 0; v < values.size(); ++v)
+        for (const std::string word : {"abc", "-"}) {
+          std::vector<std::string> lines = f.lines;
+          lines[static_cast<std::size_t>(number - 1)].replace(values[v].first, values[v].second, word);
+          SCOPED_TRACE("line " + std::to_string(number) + ": \"" + lines[static_cast<std::size_t>(number - 1)] + "\"");
+          EXPECT_FALSE(read(f, lines).has_value()) << "read with the word";
+          bool named = names_line(number);
+          for (int later = number + 1; later <= f.seen_up_to; ++later) named = named || names_line(later);
+          EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+        }
     }
   }
 }

@@ -635,6 +635,52 @@ TEST(IntegratedFile, EveryWrittenFormatReadsTheRealsAfterTheCodeAsTheRecordGives
       EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 0.0f);
       start = end + 1;
     }
+
+    // A field up to and including the code left blank, the columns kept,
+    // in the first reflection line and in the last: refused naming it (read
+    // as 0 it would be an observation of 0, a sigma of its own or an
+    // excluded reflection).
+    start = 1;
+    for (std::size_t f = 0; f < w.widths.size(); ++f) {
+      const int end = start + w.widths[f] - 1;
+      for (const bool last : {false, true}) {
+        std::vector<std::string> lines = file(whole);
+        std::string& tested = lines[lines.size() - (last ? 1 : 2)];
+        tested.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(w.widths[f]),
+                       static_cast<std::size_t>(w.widths[f]), ' ');
+        SCOPED_TRACE(w.name + ", " + names[f] + " blank in the " + (last ? "last" : "first") + " line: \"" + tested +
+                     "\"");
+        Integrated_Test_Run run;
+        prepare();
+        EXPECT_THROW(Integrated_Test_Run::Read(lines, ph), Program_Stop);
+        ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+        EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
+        const int line_number = 3 + static_cast<int>(w.header.size()) + (last ? 1 : 0);
+        EXPECT_TRUE(has_text(Recorded_Messages.screen, "x" + std::to_string(ph) + ".hkl, line " +
+                                                           std::to_string(line_number) + ": "));
+        // A field that ends the line left blank leaves the line cut before it.
+        const bool ends_the_line = f + 1 == w.widths.size() && w.real_ends.empty();
+        EXPECT_TRUE(has_text(Recorded_Messages.screen,
+                             "the field of " + names[f] + " (columns " + std::to_string(start) + "-" +
+                                 std::to_string(end) + " of the format " + w.format +
+                                 (ends_the_line ? "): it is cut short" : ") holds no number")));
+      }
+      start = end + 1;
+    }
+
+    // A standard deviation below zero is no deviation: refused at its line.
+    {
+      const std::string negative = w.vectors ? fio::fmt(w.format, 10, 1, 0, 2, g, -0.1f, 1, written)
+                                             : fio::fmt(w.format, 10, 1, 0, g, -0.1f, 1, written);
+      SCOPED_TRACE(w.name + ", a sigma below zero: \"" + negative + "\"");
+      Integrated_Test_Run run;
+      prepare();
+      EXPECT_THROW(Integrated_Test_Run::Read(file(negative), ph), Program_Stop);
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, "x" + std::to_string(ph) + ".hkl, line " +
+                                                         std::to_string(3 + static_cast<int>(w.header.size())) +
+                                                         ", reflection "));
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, ": the standard deviation -0.10000 is below zero"));
+    }
   }
 }
 

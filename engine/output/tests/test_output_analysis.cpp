@@ -222,6 +222,25 @@ TEST(AnalyseRefinement, TheSameSeedGivesTheSameExpectedRp) {
   EXPECT_EQ(first.rpa[0], second.rpa[0]);
 }
 
+// Without a seed of a caller (a run's), the noise is drawn from the
+// pattern's own counts: two analyses of one pattern give the same expected
+// Rp, however far apart in time, and a pattern of other counts its own.
+TEST(AnalyseRefinement, WithoutASeedTheExpectedRpIsThatOfThePatternsOwnCounts) {
+  Engine_Test_State state;
+  std::vector<std::string> firsts;
+  for (const float counts : {9.0f, 9.0f, 64.0f}) {
+    Fixture_Options o;
+    o.counts = counts;
+    o.npts = 200;
+    load(o);
+    Simulation_Seed = {0, 0};
+    firsts.push_back(analyse().rpa[0]);
+  }
+  EXPECT_EQ(firsts[0], firsts[1]);
+  EXPECT_NE(firsts[0], firsts[2]);
+  EXPECT_EQ(Simulation_Seed, (std::array<int, 2>{0, 0}));
+}
+
 TEST(AnalyseRefinement, RpaOfZeroWritesNothingToTheKeyedFile) {
   Engine_Test_State state;
   load();

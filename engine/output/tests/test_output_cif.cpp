@@ -17,6 +17,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"  // Output_Noted_Not_Opened
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -426,9 +427,40 @@ TEST(CifFiles, NamesAndOrderOfTheFilesOfARun) {
     for (const std::string& l : lines_of("data1_prof.cif")) blocks += l.rfind("data_", 0) == 0;
     EXPECT_EQ(blocks, 2);
     const std::map<std::string, std::string> v = read_outside({"data1_prof.cif", "data3_prof.cif"});
-    EXPECT_EQ(v.at("data1_pattern2 _pd_block_id"), "data1");
+    // A block id names one block: the second block's id is its own.
+    EXPECT_EQ(v.at("data1 _pd_block_id"), "data1");
+    EXPECT_EQ(v.at("data1_pattern2 _pd_block_id"), "data1_pattern2");
     EXPECT_EQ(v.at("data3 points"), "30");
   }
+}
+
+// A report replaces only a report of the engine's: in a run of several
+// patterns, a CIF of the user's under the name of pattern 2's report is
+// kept and that report goes to abc_2_report.cif; where that name too holds
+// a file of the user's, no report of pattern 2 is written and the run is
+// told the output was not written; an earlier report under the name is
+// replaced.
+TEST(CifFiles, AReportReplacesOnlyAReportOfTheEngines) {
+  Cif_Run run(2);
+  const std::vector<std::string> users = {"data_mine", "_cell_length_a 1.0"};
+  std::ofstream("abc_2.cif") << users[0] << "\n" << users[1] << "\n";
+  Write_Cif_Files();
+  EXPECT_TRUE(Engine_Cif_Report("abc_1.cif"));
+  EXPECT_TRUE(Engine_Cif_Report("abc_2_report.cif"));
+  EXPECT_FALSE(Engine_Cif_Report("abc_2.cif"));
+  EXPECT_EQ(lines_of("abc_2.cif"), users);
+  EXPECT_EQ(Cif_Report_File(1), "abc_1.cif");
+  EXPECT_EQ(Cif_Report_File(2), "abc_2_report.cif");
+  EXPECT_FALSE(Output_Noted_Not_Opened("abc_2.cif"));
+  // The reports of a second run go where the first put them.
+  Write_Cif_Files();
+  EXPECT_EQ(lines_of("abc_2.cif"), users);
+  EXPECT_TRUE(Engine_Cif_Report("abc_2_report.cif"));
+  std::ofstream("abc_2_report.cif") << users[0] << "\n" << users[1] << "\n";
+  EXPECT_EQ(Cif_Report_File(2), "");
+  Write_Cif_Files();
+  EXPECT_EQ(lines_of("abc_2_report.cif"), users);
+  EXPECT_TRUE(Output_Noted_Not_Opened("abc_2.cif"));
 }
 
 TEST(PowderProfileCif, ExcludedRegionsRangesAndUnitsShapeTheLoops) {

@@ -7,6 +7,7 @@
 #include <algorithm>  // count_if
 #include <array>
 #include <cmath>
+#include <cstdlib>  // abs
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,19 +114,24 @@ TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
       {2, 0, {1, 0, 4, Fo, so}},
       {-2, 0, {1, 0, 4, Fo, so}},
       {-2, 2, {1, 0, 4, Fo, so}},  // profile matching: the observed amplitude of its intensities
-      {3, 0, {1, 0, 4, 9.0, -3.5, Fo, 0.5 / 2.5508}},
+      // The columns the Fourier program's input names: h k l A B fo.
+      {3, 0, {1, 0, 4, 9.0, -3.5, Fo}},
       {-4, 0, {1, 0, 4, Fo, F, -0.3707 * 57.29578}},
       {4, 2, {1, 0, 4, Fo, 12.5, -0.3707 * 57.29578}},  // F from FF
       {6, 0, {1, 0, 4, Fo * std::cos(-0.3707), Fo * std::sin(-0.3707), so}},
       {-6, 3, {1, 0, 4, 9.0, -3.5, so}},
       {7, 0, {1, 0, 4, Fo, so}},
+      // Values whose input names no columns: the program's own, h k l fo fc
+      // phase.
+      {5, 0, {1, 0, 4, Fo, F, -0.3707 * 57.29578}},
+      {-8, 0, {1, 0, 4, Fo, F, -0.3707 * 57.29578}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fou);
     const std::vector<std::string> lines = fou(c.fou, c.jbt, r);
-    // Fou 7, and Fou 2, the reflection list of the SHELX file (HKLF 3): rows
-    // alone, as SHELX readers take them.
-    const bool heading = c.fou != 7 && c.fou != 2;
+    // Fou 7, and Fou 2 and -2, the reflection list of the SHELX file (HKLF
+    // 3): rows alone, as SHELX readers take them.
+    const bool heading = c.fou != 7 && std::abs(c.fou) != 2;
     ASSERT_EQ(lines.size(), heading ? 2u : 1u);
     if (heading) {
       EXPECT_EQ(lines[0], " Phase no.:   1 Corundum" + std::string(22, ' '));
@@ -144,7 +150,8 @@ TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
   Analysed_Reflection outside = r;
   outside.Code = 2;
   EXPECT_EQ(fou(1, 0, outside).size(), 1u);
-  EXPECT_EQ(fou(5, 0, r).size(), 1u);  // heading only
+  EXPECT_EQ(fou(5, 0, r).size(), 2u);  // heading and the row of the program's columns
+  EXPECT_EQ(fou(-7, 0, r).size(), 1u);  // heading only
   EXPECT_TRUE(fou(0, 0, r).empty());   // no Fourier file
   EXPECT_EQ(fou(1, 0, r)[1], "    1    0    4    9.6566   -0.3707   12.7551    0.2026");
 }

@@ -492,6 +492,58 @@ TEST_F(XYSigma, DamagedFilesEndWithTheirMessage) {
   EXPECT_EQ(p.t_setting, 0.0f);
 }
 
+// The heading of an XYDATA file, as every reader takes it: after the five
+// heading lines, comment lines, blank lines and lines of words (the
+// headings of the columns) are heading; any line that holds a number is a
+// point line, read whole or refused at its line.
+TEST(XydataHeading, ALineThatHoldsANumberIsNeverAHeading) {
+  struct Case {
+    std::string line;
+    bool words;    // Word_Line
+    bool heading;  // Xydata_Heading_Line
+  };
+  const Case cases[] = {
+      {"2theta counts sigma", true, true},
+      {"  Angle, Intensity, Error", true, true},
+      {"DSM_Qvec I Error ! the columns", true, true},
+      {"! a comment", false, true},
+      {"# another", false, true},
+      {"", false, true},
+      {"   \t ", false, true},
+      {"20.0000 144.0 12.00", false, false},
+      {"20.0000 144.0 abc", false, false},
+      {"20.0000 abc 12.00", false, false},
+      {"abc 144.0 12.00", false, false},
+      {"20.0000 144.0 -", false, false},
+      {"20.0000 144.0 12.00 abc", false, false},
+      {"20.0000 abc", false, false},
+      {"20.000x0 144.0", false, false},
+      {"20.0000", false, false},
+      {"20.0000,,12.00", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Word_Line(c.line), c.words) << c.line;
+    EXPECT_EQ(Xydata_Heading_Line(c.line), c.heading) << c.line;
+  }
+}
+
+// The library's reader of XYDATA files takes the headings of the columns
+// after the five heading lines, and refuses a first point line with a word
+// in any of its values at its line, as the engine and vantor do.
+TEST_F(XYSigma, AFirstPointLineWithAWordIsRefusedAtItsLine) {
+  const std::string header = "XYDATA\nTITLE t\nCOND: c\nFILE: f\nTEMP 1.0\nINTER 1.0 1.0 0 0.0\n";
+  const Powder_Pattern_Type p = read(header + "! x y sigma\n2theta counts sigma\n1 2 3\n2 3 4\n");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.npoints, 2);
+  EXPECT_FLOAT_EQ(p.x[0], 1.0f);
+  for (const std::string first : {"abc 2 3", "1 abc 3", "1 2 abc", "1 2 -"}) {
+    SCOPED_TRACE(first);
+    read(header + "2theta counts sigma\n" + first + "\n2 3 4\n3 4 5\n");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file at line 8: \"" + first + "\"");
+  }
+}
+
 TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
   const Powder_Pattern_Type p = sample_pattern(11, true);
   const std::string missing_dir = path("no/such/dir.xys");

@@ -212,6 +212,13 @@ TEST_F(VantorLoader, DamagedColumnFilesNameTheLine) {
       {"intensity.xy", "10 1 1\n11 1e39 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 1e39 1\" (its value 2 is not a finite number)"},
       {"sigma.xy", "10 1 1\n11 2 1e39\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 2 1e39\" (its value 3 is not a finite number)"},
       {"x.xy", "10 1 1\n1e39 2 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"1e39 2 1\" (its value 1 is not a finite number)"},
+      // After XYDATA, its five heading lines and the headings of the
+      // columns, a first point line with a word is refused at its line, as
+      // the engine refuses it: a line that holds a number is no heading.
+      {"xydata.xy", "XYDATA\nt\nh3\nh4\nh5\nh6\n2theta counts sigma\nabc 144.0 12.0\n20.05 130.0 11.4\n", error,
+       "Error reading X, Y and sigmas data at line 8: \"abc 144.0 12.0\" (its value 1 does not read as a number)"},
+      {"xydata_y.xy", "XYDATA\nt\nh3\nh4\nh5\nh6\n20.0 abc 12.0\n20.05 130.0 11.4\n", error,
+       "Error reading X, Y and sigmas data at line 7: \"20.0 abc 12.0\" (its value 2 does not read as a number)"},
       {"image.xy", binary, "Vantor message: " + dir->file("image.xy"),
        "! " + dir->file("image.xy") + " is not a text file: it cannot be read as columns of numbers (format 1) !"},
   };
@@ -230,6 +237,11 @@ TEST_F(VantorLoader, DamagedColumnFilesNameTheLine) {
   }
   // Text in another code page is text: its stray bytes above 127 read.
   ASSERT_TRUE(load("latin.xy", "! \xE9" "chantillon \xC5\n10 1\n11 2\n"));
+  // The headings of the columns after XYDATA's five heading lines are
+  // heading lines, as the engine takes them.
+  ASSERT_TRUE(load("columns.xy", "XYDATA\nt\nh3\nh4\nh5\nh6\n! a remark\n2theta counts sigma\n20.0 144.0 12.0\n20.05 130.0 11.4\n"));
+  EXPECT_EQ(vp.nombre_de_points(vp.Npat), 2);
+  EXPECT_FLOAT_EQ(vp.X(1, vp.Npat), 20.0f);
 }
 
 TEST_F(VantorLoader, NoPointBeyondTheLimit) {
