@@ -171,6 +171,12 @@ extern Normal_Sums Point_Sums;
 struct Point_Block_Store {
   Normal_Sums* sums = nullptr;
   std::vector<float> deriv;
+  // The bounds by which the background points of pattern
+  // `background_pattern` (0: none yet in this block) place a point
+  // (Background_Interval_Bounds), made at the block's first point that
+  // needs them: the points do not move during a pass.
+  int background_pattern = 0;
+  std::vector<float> background_bounds;
 };
 extern thread_local Point_Block_Store Block_Store;
 // The normal sums and the derivatives the point in hand adds to.
