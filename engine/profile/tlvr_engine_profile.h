@@ -729,6 +729,9 @@ class Normal_Sums {
   // matrix term w d d' and the vector term w r d. A block of buffered rows
   // is folded when the next point would not fit.
   void add(const double* d, double w, double r);
+  // The same for a point whose derivatives are 0 outside `columns`
+  // (ascending): the same sums, at the cost of those columns alone.
+  void add(const double* d, std::span<const int> columns, double w, double r);
   // Folds the buffered rows into the sums.
   void fold();
   // Adds the folded sums of another of the same size.
@@ -756,6 +759,10 @@ class Normal_Sums {
   // over columns_ (gathered_update).
   void fold_active();
   void gathered_update(double* c);
+  // The buffered rows cleared after a fold where the columns they were
+  // written in are known (rows_clean_), so that a point of few columns
+  // writes those alone.
+  void clear_rows();
   // The matrix and the buffers start on a 64-byte boundary within their
   // vectors (spare doubles allocated for it), so that every rank-k update
   // sees them aligned alike, in whichever sums of a pass they stand.
@@ -769,6 +776,12 @@ class Normal_Sums {
   std::vector<double> vector_;
   std::vector<double> rows_buffer_;      // block x n: sqrt(w) d of each buffered point
   std::vector<double> negative_buffer_;  // block x n: sqrt(-w) d
+  // Whether every entry of both buffers is 0 but those of the buffered rows
+  // in the columns of written_ (where points of few columns wrote), or (false)
+  // a point of every column wrote whole rows.
+  bool rows_clean_ = false;
+  std::vector<int> written_;
+  std::vector<char> in_written_;
   // The columns with a derivative other than 0 in a buffered point (1), and
   // those in the sums since the reset: the matrix is 0 wherever its row or
   // column is not among them, so that a point touching few of many

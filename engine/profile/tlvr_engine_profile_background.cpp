@@ -119,10 +119,11 @@ int Point_Index(int pattern, float x) {
 void Add_Derivative(int number, float multiplier, float value) {
   if (number <= 0) return;
   const float term = multiplier_sign(multiplier) * value;
-  if (Block_Store.sums == nullptr)
+  if (Block_Store.sums == nullptr) {
     Derivative_Of(number) += term;
-  else
-    Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
+    return;
+  }
+  if (Add_Block_Column(number - 1, term != 0.0f)) Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
 }
 
 }  // namespace profile_internal

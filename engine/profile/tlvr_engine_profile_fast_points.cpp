@@ -15,8 +15,6 @@ using namespace profile_internal;
 
 namespace {
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
-
 [[noreturn]] void illegal_code() {
   Stop_Warning_Box(illegal_profile_text, 1);
   Stop_Program(illegal_profile_text);
@@ -59,7 +57,7 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
   const int npar = Refined_Count();
   if (Parameter_Kinds.pattern != p || Parameter_Kinds.parameters != npar) Classify_Parameters(p);
   const bool refine = npar > 0 && std::abs(pat.Job) <= 1;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
+  const std::span<double> point_derivatives = Start_Point_Derivatives(npar);
   double* dp = point_derivatives.data();
   S.Tth_Point = x;
   S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes

@@ -171,6 +171,14 @@ extern Normal_Sums Point_Sums;
 struct Point_Block_Store {
   Normal_Sums* sums = nullptr;
   std::vector<float> deriv;
+  // The columns (0-based parameters) in which the points of the block in
+  // hand may have derivatives other than 0, ascending, and their marks;
+  // every column where `every_column` (Start_Block_Columns).
+  std::vector<int> columns;
+  std::vector<char> in_columns;
+  bool every_column = true;
+  // The derivatives of the point in hand (Start_Point_Derivatives).
+  std::vector<double> point;
   // The bounds by which the background points of pattern
   // `background_pattern` (0: none yet in this block) place a point
   // (Background_Interval_Bounds), made at the block's first point that
@@ -183,8 +191,31 @@ extern thread_local Point_Block_Store Block_Store;
 inline Normal_Sums& Sums_In_Hand() { return Block_Store.sums != nullptr ? *Block_Store.sums : Point_Sums; }
 std::span<float> Derivatives_In_Hand();
 
-// d(0..n-1) += a row(0..n-1).
+// The columns the points of the block in hand may touch (Block_Store): at
+// the start those in which the ring rows of its reflections first .. last
+// are not 0 (none for first > last); every column where they are most of
+// them, and for `every` (the reflections made along the points). Clears the
+// point's derivatives.
+void Start_Block_Columns(int first, int last, int npar, bool every);
+// Column k (0-based) among the columns of the block in hand where a term of
+// its own that is `nonzero` comes outside them, so that the points after
+// it, and this one, sum it (every column where the columns become most of
+// them); false where the term is 0 outside the columns and adds nothing.
+// True outside a block.
+bool Add_Block_Column(int k, bool nonzero);
+// The derivatives of the point in hand by the NPAR refined parameters, in
+// double, all 0: inside a block only its columns are cleared, the others
+// staying 0 through the block.
+std::span<double> Start_Point_Derivatives(int npar);
+// d(0..n-1) += a row(0..n-1), for the point in hand and a ring row of one of
+// its reflections: inside a block over the block's columns alone (a factor
+// that is not finite spreads over all of them, as it would).
 void Add_Row(double* d, const float* row, double a, int n);
+// d[k] += value for the point in hand (a term of one column), k among the
+// block's columns where the term is not 0 (Add_Block_Column).
+void Add_Point_Term(double* d, int k, double value);
+// Every column for the rest of the block in hand.
+void Use_Every_Column();
 
 // The weight of point i by the pattern's scheme Iwg (with the variance of
 // Iwg 1 renewed from y + b); a variance that is not positive takes 1.

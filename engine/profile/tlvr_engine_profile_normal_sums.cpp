@@ -29,7 +29,6 @@ double* Normal_Sums::matrix_storage() {
 
 void Normal_Sums::reset(int n) {
   n = std::max(n, 0);
-  rows_ = negative_rows_ = 0;
   const std::size_t nn = static_cast<std::size_t>(n);
   if (n == n_ && touched_.size() == nn) {
     // Only the touched columns' entries were written.
@@ -41,9 +40,14 @@ void Normal_Sums::reset(int n) {
       for (const int m : columns_)
         for (const int k : columns_) upper[static_cast<std::size_t>(m) * nn + static_cast<std::size_t>(k)] = 0.0;
     }
+    clear_rows();
   } else {
     upper_.clear();
+    rows_clean_ = false;
+    written_.clear();
+    in_written_.assign(nn, 0);
   }
+  rows_ = negative_rows_ = 0;
   n_ = n;
   vector_.assign(nn, 0.0);
   active_.assign(nn, 0);
@@ -68,6 +72,7 @@ void Normal_Sums::add(const double* d, double w, double r) {
   // A weight (or a residual) that is not finite spreads over every column,
   // as it does in the update over all of them (and in the vector).
   if (!std::isfinite(s) || !std::isfinite(wr)) std::fill(active_.begin(), active_.end(), char{1});
+  rows_clean_ = false;
   // Four entries at a time (one vector), then the rest.
   double* __restrict row = a;
   double* __restrict v = vector_.data();
@@ -85,6 +90,54 @@ void Normal_Sums::add(const double* d, double w, double r) {
     active[k] |= static_cast<char>(d[k] != 0.0);
   }
   ++(negative ? negative_rows_ : rows_);
+}
+
+void Normal_Sums::add(const double* d, std::span<const int> columns, double w, double r) {
+  if (n_ == 0) return;
+  const double s = std::sqrt(std::fabs(w));
+  const double wr = w * r;
+  // Not finite: the terms of every column are not 0.
+  if (!std::isfinite(s) || !std::isfinite(wr)) {
+    add(d, w, r);
+    return;
+  }
+  const std::size_t nn = static_cast<std::size_t>(n_);
+  const bool negative = w < 0.0;
+  if ((negative ? negative_rows_ : rows_) == block) fold();
+  if (!rows_clean_) {
+    std::fill(rows_buffer_.begin(), rows_buffer_.end(), 0.0);
+    std::fill(negative_buffer_.begin(), negative_buffer_.end(), 0.0);
+    rows_clean_ = true;
+  }
+  for (const int k : columns)
+    if (in_written_[static_cast<std::size_t>(k)] == 0) {
+      in_written_[static_cast<std::size_t>(k)] = 1;
+      written_.push_back(k);
+    }
+  // The row's other entries stay 0; the vector's would add 0.
+  double* row = (negative ? aligned(negative_buffer_) + static_cast<std::size_t>(negative_rows_) * nn
+                          : aligned(rows_buffer_) + static_cast<std::size_t>(rows_) * nn);
+  for (const int k : columns) {
+    row[k] = s * d[k];
+    vector_[static_cast<std::size_t>(k)] += wr * d[k];
+    active_[static_cast<std::size_t>(k)] |= static_cast<char>(d[k] != 0.0);
+  }
+  ++(negative ? negative_rows_ : rows_);
+}
+
+void Normal_Sums::clear_rows() {
+  if (rows_clean_) {
+    const std::size_t nn = static_cast<std::size_t>(n_);
+    const auto clear = [&](std::vector<double>& buffer, int rows) {
+      double* a = aligned(buffer);
+      for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
+        for (const int k : written_) a[r * nn + static_cast<std::size_t>(k)] = 0.0;
+    };
+    clear(rows_buffer_, rows_);
+    clear(negative_buffer_, negative_rows_);
+  }
+  for (const int k : written_) in_written_[static_cast<std::size_t>(k)] = 0;
+  written_.clear();
 }
 
 void Normal_Sums::add_sums(const Normal_Sums& other) {
@@ -144,6 +197,7 @@ void Normal_Sums::fold() {
     touched_[k] |= active_[k];
     active_[k] = 0;
   }
+  clear_rows();
   rows_ = negative_rows_ = 0;
 }
 
@@ -196,6 +250,7 @@ void Normal_Sums::fold_block(Block_Normal_Sums& b) {
     active_[at] = 0;
     touched_[at] = 0;
   }
+  clear_rows();
   rows_ = negative_rows_ = 0;
 }
 

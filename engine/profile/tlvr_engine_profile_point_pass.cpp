@@ -227,6 +227,10 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
     pi::Block_Store.sums = &sums;
     pi::Block_Store.deriv.assign(Parameter_Vector.DERIV.size(), 0.0f);
     pi::Block_Store.background_pattern = 0;
+    // The block's reflections are all made (but where they are made along
+    // its points): the columns of their rows.
+    const std::size_t e = static_cast<std::size_t>(b);
+    pi::Start_Block_Columns(first_needed[e], last_needed[e], npar, interleaved);
     struct Release {
       ~Release() { pi::Block_Store.sums = nullptr; }
     } release;

@@ -26,7 +26,6 @@ struct Edx_Kinds {
 };
 Edx_Kinds kinds = Data_Record(kinds);
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 void classify(int p) {
   const int npar = pi::Refined_Count();
@@ -87,7 +86,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
   const int npar = pi::Refined_Count();
   if (kinds.pattern != p || kinds.parameters != npar) Prepare_Profile_Pattern_Edx(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
+  const std::span<double> point_derivatives = pi::Start_Point_Derivatives(npar);
   double* dp = point_derivatives.data();
   double y = 0.0;
   S.Tth_Point = e;
@@ -131,7 +130,8 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     const float* row = pi::Ring.row(n);
     const double cd = G;
     pi::Add_Row(dp, row, cd, npar);
-    for (const auto& [k, kind] : at1(kinds.other, ph)) dp[k] += static_cast<double>(fac[kind] - 1.0f) * cd * row[k];
+    for (const auto& [k, kind] : at1(kinds.other, ph))
+      pi::Add_Point_Term(dp, k, static_cast<double>(fac[kind] - 1.0f) * cd * row[k]);
   }
   pi::Finish_Point(i, p, point_derivatives, y, refine, pi::Point_Tail::general);
 }

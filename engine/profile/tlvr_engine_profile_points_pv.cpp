@@ -15,7 +15,6 @@ using namespace profile_internal;
 
 namespace {
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 thread_local std::vector<double> terms;
 
 void ensure_kinds(int p) {
@@ -41,14 +40,15 @@ void profile_internal::Apply_Factors(double* d, int p, int ph, int n, int c0, in
   const double g = G;
   if (fac[kind_intensity] != 0.0f) {
     Add_Row(d, row, g, npar);
-    for (const auto& [k, kind] : at1(Parameter_Kinds.other, ph)) d[k] += static_cast<double>(fac[kind] - 1.0f) * g * row[k];
+    for (const auto& [k, kind] : at1(Parameter_Kinds.other, ph))
+      Add_Point_Term(d, k, static_cast<double>(fac[kind] - 1.0f) * g * row[k]);
   }
   if (c0 < 1 || c0 + 4 > Profile_Parameter_Slots) return;
   const std::uint8_t* kind = at1(Parameter_Kinds.kind, ph).data() + 1;
   for (int q = 0; q < 5; ++q) {
     const int k = Profile_Parameters.Profile_Number(ph, c0 + q, p) - 1;
     if (k < 0 || k >= npar) continue;
-    d[k] += static_cast<double>(fac[Group_Kind(code, q)] - fac[kind[k]]) * g * row[k];
+    Add_Point_Term(d, k, static_cast<double>(fac[Group_Kind(code, q)] - fac[kind[k]]) * g * row[k]);
   }
 }
 
@@ -155,7 +155,7 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
   const int npar = Refined_Count();
   ensure_kinds(p);
   const bool refine = npar > 0 && std::abs(pat.Job) <= 1;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
+  const std::span<double> point_derivatives = Start_Point_Derivatives(npar);
   double* dp = point_derivatives.data();
   S.Tth_Point = x;
   double y = 0.0;
