@@ -119,11 +119,17 @@ int Point_Index(int pattern, float x) {
 void Add_Derivative(int number, float multiplier, float value) {
   if (number <= 0) return;
   const float term = multiplier_sign(multiplier) * value;
-  if (Block_Store.sums == nullptr) {
+  Point_Block_Store& s = Block_Store;
+  if (s.sums == nullptr) {
     Derivative_Of(number) += term;
     return;
   }
-  if (Add_Block_Column(number - 1, term != 0.0f)) Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
+  // A term outside the columns of the block in hand joins them.
+  const std::size_t k = static_cast<std::size_t>(number - 1);
+  if (!s.every_column && k < s.in_columns.size() && s.in_columns[k] == 0 &&
+      !Join_Block_Column(s, number - 1, term != 0.0f))
+    return;
+  s.deriv.at(k) += term;
 }
 
 }  // namespace profile_internal
