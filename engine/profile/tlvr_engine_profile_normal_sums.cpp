@@ -105,8 +105,18 @@ void Normal_Sums::add(const double* d, std::span<const int> columns, double w, d
   const bool negative = w < 0.0;
   if ((negative ? negative_rows_ : rows_) == block) fold();
   if (!rows_clean_) {
-    std::fill(rows_buffer_.begin(), rows_buffer_.end(), 0.0);
-    std::fill(negative_buffer_.begin(), negative_buffer_.end(), 0.0);
+    // The rows buffered whole stay as they are, every column counting as
+    // written; the others are cleared.
+    const auto clear_after = [&](std::vector<double>& buffer, int rows) {
+      double* a = aligned(buffer);
+      std::fill(a + static_cast<std::size_t>(rows) * nn, a + block * nn, 0.0);
+    };
+    clear_after(rows_buffer_, rows_);
+    clear_after(negative_buffer_, negative_rows_);
+    written_.clear();
+    if (rows_ > 0 || negative_rows_ > 0)
+      for (std::size_t k = 0; k < nn; ++k) written_.push_back(static_cast<int>(k));
+    std::fill(in_written_.begin(), in_written_.end(), static_cast<char>(rows_ > 0 || negative_rows_ > 0));
     rows_clean_ = true;
   }
   for (const int k : columns)
