@@ -729,8 +729,8 @@ class Normal_Sums {
   // matrix term w d d' and the vector term w r d. A block of buffered rows
   // is folded when the next point would not fit.
   void add(const double* d, double w, double r);
-  // The same for a point whose derivatives are 0 outside `columns`
-  // (ascending): the same sums, at the cost of those columns alone.
+  // The same for a point whose derivatives are 0 outside `columns` (each
+  // once, in any order): the same sums, at the cost of those columns alone.
   void add(const double* d, std::span<const int> columns, double w, double r);
   // Folds the buffered rows into the sums.
   void fold();
