@@ -30,7 +30,16 @@
 //   patterns  80 patterns refined together (NPATT layout), each of Cu
 //             Kalpha1 from 10 to 150 degrees by 0.02 (7,000 points) and a
 //             cubic phase of 11 angstroms in P 21 3 (about 460 reflections):
-//             one cell, the scale and zero of each pattern (161 parameters).
+//             one cell, the scale and zero of each pattern (161 parameters);
+// and the cases that show how a cycle grows, on one thread and on four:
+//   joint     1, 10, 40 and 80 patterns refined together, each of Cu Kalpha1
+//             from 10 to 110 degrees by 0.02 (5,001 points) and the cubic
+//             phase of the 80 patterns, each pattern with a cell of its own:
+//             the zero, the scale and the cell of each (3 parameters a
+//             pattern);
+//   background  silicon, Cu Kalpha1, 10 to 130 degrees over 10^4 or 10^6
+//             points, its background 20, 200 or 277 points evenly spaced,
+//             every height refined with the zero, B, scale, U, W and cell.
 // The runs write their files into a scratch directory, which is removed.
 #include <benchmark/benchmark.h>
 
@@ -43,6 +52,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +82,7 @@ struct Run_Case {
   const char* dimensions = nullptr;
   // The refinement of several patterns, each a copy of the calculated one
   // with noise of its own (none: the calculation's own file refined).
-  std::string (*joint)(int cycles) = nullptr;
+  std::function<std::string(int cycles)> joint = nullptr;
   int patterns = 1;
 };
 
@@ -326,8 +337,10 @@ std::string atoms_pcr() {
     "     0.00     0.00     0.00     0.00     0.00     0.00\n";
 }
 
-// The range of each of the 80 patterns.
+// The range of each of the 80 patterns, and of each pattern of the joint
+// runs of 1 to 80 patterns.
 const char* const pattern_range = "   10.0000   0.020000   150.0000";
+const char* const joint_range = "   10.0000   0.020000   110.0000";
 
 // The space group and the atom of the phase of the 80 patterns.
 const char* const pattern_group = "P 21 3                   <--Space group symbol\n";
@@ -335,10 +348,11 @@ const char* const pattern_atom =
     "Si     SI     0.10000  0.20000  0.30000  0.45000  1.00000   0   0   0    0\n"
     "                0.00     0.00     0.00     0.00      0.00\n";
 
-// One pattern, the calculation each of the 80 patterns is a copy of.
-std::string pattern_pcr() {
+// One pattern over `range`, the calculation each pattern of a joint run is a
+// copy of.
+std::string pattern_pcr(const char* range) {
   return
-    cu_head("A cubic phase of 11 A, one of 80 patterns", pattern_range, "10.0000") +
+    cu_head("A cubic phase of 11 A, one of many patterns", range, "10.0000") +
     "Si\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
     "   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n" +
     pattern_group + "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" + pattern_atom +
@@ -349,30 +363,34 @@ std::string pattern_pcr() {
 
 constexpr int joint_patterns = 80;
 
-// The 80 patterns p01.dat .. p80.dat refined together: one cell (parameter
-// 1), the zero and the scale of pattern k (2k and 2k + 1).
-std::string eighty_patterns(int cycles) {
-  const auto each = [](const std::string& line) {
+// `patterns` patterns p01.dat, p02.dat, ... over `range` refined together:
+// one cell (parameter 1), the zero and the scale of pattern k (2k and
+// 2k + 1); or, with `own_cells`, the zero, the scale and the cell of
+// pattern k (3k - 2, 3k - 1 and 3k).
+std::string joint_pcr(int patterns, const char* range, bool own_cells, int cycles) {
+  const auto each = [patterns](const std::string& line) {
     std::string t;
-    for (int k = 0; k < joint_patterns; ++k) t += line;
+    for (int k = 0; k < patterns; ++k) t += line;
     return t;
   };
-  const std::string n = std::to_string(joint_patterns);
-  std::string t = "COMM a cubic phase in 80 patterns\nNPATT " + n + each(" 1") + "\nW_PAT" + each(" 1.0") +
+  const auto code = [](int parameter) { return std::to_string(parameter) + "1.0"; };
+  const int refined = own_cells ? 3 * patterns : 2 * patterns + 1;
+  const std::string n = std::to_string(patterns);
+  std::string t = "COMM a cubic phase in " + n + " patterns\nNPATT " + n + each(" 1") + "\nW_PAT" + each(" 1.0") +
                   "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
                   "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
                   each("   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n") + "!File names of data(patterns) files\n";
-  for (int k = 1; k <= joint_patterns; ++k) t += tlvr::fortran_io::fmt("(A,I2.2,A)", "p", k, ".dat\n");
+  for (int k = 1; k <= patterns; ++k) t += tlvr::fortran_io::fmt("(A,I2.2,A)", "p", k, ".dat\n");
   t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   1\n!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" +
        each("   0   0   1   0   0   0   0  10   0   0   0\n") +
        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
        each(" 1.540560 1.540560  0.00000   60.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
        "!NCY  Eps  R_at  R_an  R_pr  R_gl\n " + std::to_string(cycles) + "  0.0001  1.00  1.00  1.00  1.00\n"
-       "!     Thmin       Step       Thmax    PSD    Sent0\n" + each(std::string(pattern_range) + "   0.000   0.000\n") +
-       "  " + std::to_string(2 * joint_patterns + 1) + "    !Number of refined parameters\n";
-  for (int k = 1; k <= joint_patterns; ++k)
+       "!     Thmin       Step       Thmax    PSD    Sent0\n" + each(std::string(range) + "   0.000   0.000\n") +
+       "  " + std::to_string(refined) + "    !Number of refined parameters\n";
+  for (int k = 1; k <= patterns; ++k)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000   " +
-         std::to_string(2 * k) + "1.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         code(own_cells ? 3 * k - 2 : 2 * k) + "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
          "   100.000      0.000      0.000      0.000      0.000      0.000\n"
          "      0.00       0.00       0.00       0.00       0.00       0.00\n";
   t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n"
@@ -380,15 +398,53 @@ std::string eighty_patterns(int cycles) {
        each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
             "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n") +
        pattern_group + pattern_atom;
-  for (int k = 1; k <= joint_patterns; ++k)
-    t += "  0.0095       0.40000   0.00000   0.00000   0.00000   0.00000       0\n   " + std::to_string(2 * k + 1) +
-         "1.000     0.000     0.000     0.000     0.000     0.000\n"
+  for (int k = 1; k <= patterns; ++k) {
+    const std::string cell = code(own_cells ? 3 * k : 1);
+    t += "  0.0095       0.40000   0.00000   0.00000   0.00000   0.00000       0\n   " +
+         code(own_cells ? 3 * k - 1 : 2 * k + 1) +
+         "     0.000     0.000     0.000     0.000     0.000\n"
          "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
          "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
          "  11.001000  11.001000  11.001000  90.000000  90.000000  90.000000\n"
-         "   11.00000   11.00000   11.00000    0.00000    0.00000    0.00000\n"
+         "   " + cell + "   " + cell + "   " + cell + "    0.00000    0.00000    0.00000\n"
          "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  }
   return t;
+}
+
+// A silicon pattern of Cu Kalpha1 over `range` whose background is `count`
+// points evenly spaced from 10 to 130 degrees: the zero, B, the scale, U, W
+// and the cell refined (parameters 1 to 6) and every height (7 on), each
+// started 5 % off.
+std::string background_points_pcr(int count, const char* range) {
+  std::string points = "!2Theta/TOF/E(Kev)   Background  for Pattern#  1\n";
+  for (int k = 1; k <= count; ++k) {
+    const double x = 10.0 + 120.0 * (k - 1) / (count - 1);
+    const double height = 300.0 - 1.2 * (x - 10.0) + 40.0 * std::sin(x / 15.0);
+    points += tlvr::fortran_io::fmt("(F10.4,A,F9.3,A,F9.3,A)", x, "  {", height, "|", 0.95 * height, "}  {0.00|") +
+              std::to_string(6 + k) + "1.00}\n";
+  }
+  return std::string("Silicon over ") + std::to_string(count) + " background points\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   {job}   5   1 " + std::to_string(count) + "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0\n"
+         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 1.540560 1.540560  0.00000   60.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         " {ncy}  {eps}  1.00  1.00  1.00  1.00  " + range + "   0.000   0.000\n" + points +
+         "  {refined}    !Number of refined parameters\n"
+         "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+         "  {0.0100|0.0}   {0|11.0}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "Si\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n"
+         "F d -3 m                 <--Space group symbol\n"
+         "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+         "Si     SI     0.12500  0.12500  0.12500  {0.45000|0.40000}  0.04167   0   0   0    0\n"
+         "                0.00     0.00     0.00   {0|21.00}      0.00\n" +
+         refined_profile("{0.0100|0.0095}", "{0.010000|0.012000}  -0.008000   {0.006000|0.007000}",
+                         "{5.431000|5.431500}   {5.431000|5.431500}   {5.431000|5.431500}  90.000000  90.000000  90.000000",
+                         true);
 }
 
 const char* const large_dimensions =
@@ -398,14 +454,46 @@ const char* const large_dimensions =
 // The large cases, made when first asked for (their texts are composed by
 // the formatted-output routines, which are ready only once the program runs).
 const Run_Case& large_case(const char* code) {
-  static const std::string texts[] = {reflections_pcr(), points_pcr(), atoms_pcr(), pattern_pcr()};
-  static const Run_Case cases[] = {{"reflections", texts[0].c_str(), large_dimensions},
-                                   {"points", texts[1].c_str(), large_dimensions},
-                                   {"atoms", texts[2].c_str(), large_dimensions},
-                                   {"patterns", texts[3].c_str(), nullptr, eighty_patterns, joint_patterns}};
+  static const std::string texts[] = {reflections_pcr(), points_pcr(), atoms_pcr(), pattern_pcr(pattern_range)};
+  static const Run_Case cases[] = {
+      {"reflections", texts[0].c_str(), large_dimensions},
+      {"points", texts[1].c_str(), large_dimensions},
+      {"atoms", texts[2].c_str(), large_dimensions},
+      {"patterns", texts[3].c_str(), nullptr,
+       [](int cycles) { return joint_pcr(joint_patterns, pattern_range, false, cycles); }, joint_patterns}};
   for (const Run_Case& c : cases)
     if (std::string(c.code) == code) return c;
   return cases[0];
+}
+
+// The joint run of `patterns` patterns, each with its cell.
+const Run_Case& joint_case(int patterns) {
+  static const std::string text = pattern_pcr(joint_range);
+  static std::map<int, Run_Case> cases;
+  const auto at = cases.find(patterns);
+  if (at != cases.end()) return at->second;
+  return cases
+      .emplace(patterns, Run_Case{"joint", text.c_str(), nullptr,
+                                  [patterns](int cycles) { return joint_pcr(patterns, joint_range, true, cycles); },
+                                  patterns})
+      .first->second;
+}
+
+const char* const million_points_dimensions = "MaxPOINT = 1100000 ! points\n";
+
+// The pattern of `points` points (10^4 or 10^6) over `count` background
+// points.
+const Run_Case& background_case(int count, int points) {
+  static std::map<std::pair<int, int>, std::pair<std::string, Run_Case>> cases;
+  const std::pair<int, int> key{count, points};
+  const auto at = cases.find(key);
+  if (at != cases.end()) return at->second.second;
+  const bool million = points > 10001;
+  auto& entry = cases[key];
+  entry.first = background_points_pcr(count, million ? "   10.0000   0.000120   130.0000"
+                                                     : "   10.0000   0.012000   130.0000");
+  entry.second = Run_Case{"background", entry.first.c_str(), million ? million_points_dimensions : nullptr};
+  return entry.second;
 }
 
 // The control file of the calculation (`refined` false) or of the
@@ -562,6 +650,15 @@ void BM_RunMillionReflections(benchmark::State& state) { run_cycles(state, large
 void BM_RunTwoMillionPoints(benchmark::State& state) { run_cycles(state, large_case("points"), 6, 6); }
 void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 16, true); }
 void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 16, true); }
+// Runs of 1 and 3 cycles: a cycle of 80 patterns takes seconds.
+void BM_RunJointPatterns(benchmark::State& state) {
+  const int patterns = static_cast<int>(state.range(1));
+  run_cycles(state, joint_case(patterns), 0, patterns >= 40 ? 3 : 6, true);
+}
+void BM_RunBackgroundPoints(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(1)), points = static_cast<int>(state.range(2));
+  run_cycles(state, background_case(count, points), count + 6, 6, true);
+}
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -580,5 +677,22 @@ void steady_thread_counts(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RunEightHundredAtoms)->Apply(steady_thread_counts);
 BENCHMARK(BM_RunEightyPatterns)->Apply(steady_thread_counts);
+// The growth of a cycle with the patterns refined together and with the
+// background points, on one thread and on four.
+void joint_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"threads", "patterns"});
+  for (const int threads : {1, 4})
+    for (const int patterns : {1, 10, 40, 80}) b->Args({threads, patterns});
+  b->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+}
+void background_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"threads", "background", "points"});
+  for (const int threads : {1, 4})
+    for (const int points : {10001, 1000001})
+      for (const int count : {20, 200, 277}) b->Args({threads, count, points});
+  b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RunJointPatterns)->Apply(joint_sizes);
+BENCHMARK(BM_RunBackgroundPoints)->Apply(background_sizes);
 
 }  // namespace

@@ -694,6 +694,26 @@ void Structure_Factor_Nuc(int ipat, int iref, int iph, int nsym, int nat, int ia
 float Peak_Shape_Value_Fast(int pattern, int code, float xsq);
 
 // ----------------------------------------------- the normal-matrix kernel
+// The folded sums of one block of points over the columns its points touch
+// (ascending): what a block of a point pass keeps until it is added, in
+// block order, to the sums of the pass, as large as those columns make it.
+class Block_Normal_Sums {
+ public:
+  int size() const { return static_cast<int>(columns_.size()); }
+  // The parameter (0-based) of entry j.
+  int column(int j) const { return columns_[static_cast<std::size_t>(j)]; }
+  // The sum of entries i and j (i <= j) of the matrix, and of entry j of the
+  // vector.
+  double matrix(int i, int j) const { return upper_[static_cast<std::size_t>(j) * columns_.size() + i]; }
+  double vector(int j) const { return vector_[static_cast<std::size_t>(j)]; }
+
+ private:
+  friend class Normal_Sums;
+  std::vector<int> columns_;
+  std::vector<double> upper_;  // column j holds rows 0..j
+  std::vector<double> vector_;
+};
+
 // The sums of rank-one terms w d d' (a point of weight w and derivatives d)
 // over the upper triangle of an n x n matrix, in double, the rows sqrt(w) d
 // buffered in blocks so that the update runs as one symmetric rank-k update
@@ -701,26 +721,48 @@ float Peak_Shape_Value_Fast(int pattern, int code, float xsq);
 // the benchmark can time it beside a plain BLAS update.
 class Normal_Sums {
  public:
-  // Clears the sums for n parameters (allocates only when n grows).
+  // Clears the sums for n parameters (allocates only when n grows; the
+  // matrix only when a fold first adds to it).
   void reset(int n);
   int size() const { return n_; }
   // Adds the point with derivatives d(0..n-1), weight w and residual r: the
-  // matrix term w d d' and the vector term w r d.
+  // matrix term w d d' and the vector term w r d. A block of buffered rows
+  // is folded when the next point would not fit.
   void add(const double* d, double w, double r);
+  // The same for a point whose derivatives are 0 outside `columns` (each
+  // once, in any order): the same sums, at the cost of those columns alone.
+  void add(const double* d, std::span<const int> columns, double w, double r);
   // Folds the buffered rows into the sums.
   void fold();
   // Adds the folded sums of another of the same size.
   void add_sums(const Normal_Sums& other);
+  // The points added since the reset, as the sums of one block of a point
+  // pass: folded into `block` alone, from zero, over the columns they touch
+  // (the same rank-k updates as fold() would make of them); these sums are
+  // left empty, as after reset(n).
+  void fold_block(Block_Normal_Sums& block);
+  // Adds the sums of a block of the same parameters.
+  void add_sums(const Block_Normal_Sums& block);
   // The sum of row k, column m (k <= m, 0-based) and of vector entry k,
   // after fold().
-  double matrix(int k, int m) const { return aligned(upper_)[static_cast<std::size_t>(m) * n_ + k]; }
+  double matrix(int k, int m) const {
+    return upper_.empty() ? 0.0 : aligned(upper_)[static_cast<std::size_t>(m) * n_ + k];
+  }
   double vector(int k) const { return vector_[static_cast<std::size_t>(k)]; }
   static constexpr int block = 256;
 
  private:
-  // The buffered rows' update of the sums over their active columns alone,
-  // gathered side by side.
+  // The matrix, made (zero) when first needed.
+  double* matrix_storage();
+  // The buffered rows' update over their active columns alone, gathered
+  // side by side: of the matrix (fold_active), or of the m x m triangle c
+  // over columns_ (gathered_update).
   void fold_active();
+  void gathered_update(double* c);
+  // The buffered rows cleared after a fold where the columns they were
+  // written in are known (rows_clean_), so that a point of few columns
+  // writes those alone.
+  void clear_rows();
   // The matrix and the buffers start on a 64-byte boundary within their
   // vectors (spare doubles allocated for it), so that every rank-k update
   // sees them aligned alike, in whichever sums of a pass they stand.
@@ -730,10 +772,16 @@ class Normal_Sums {
   int n_ = 0;
   int rows_ = 0;           // buffered points of positive (or zero) weight
   int negative_rows_ = 0;  // and of negative weight, taken away
-  std::vector<double> upper_;   // column m holds rows 0..m
+  std::vector<double> upper_;   // column m holds rows 0..m; empty until a fold adds to it
   std::vector<double> vector_;
   std::vector<double> rows_buffer_;      // block x n: sqrt(w) d of each buffered point
   std::vector<double> negative_buffer_;  // block x n: sqrt(-w) d
+  // Whether every entry of both buffers is 0 but those of the buffered rows
+  // in the columns of written_ (where points of few columns wrote), or (false)
+  // a point of every column wrote whole rows.
+  bool rows_clean_ = false;
+  std::vector<int> written_;
+  std::vector<char> in_written_;
   // The columns with a derivative other than 0 in a buffered point (1), and
   // those in the sums since the reset: the matrix is 0 wherever its row or
   // column is not among them, so that a point touching few of many

@@ -1,7 +1,9 @@
 // The background at a point, its analytic model with the derivatives by the
 // background coefficients, and the Fourier-filtered background.
-#include <algorithm>
+#include <algorithm>  // clamp, fill, max, min, partition_point
 #include <cmath>
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "tlvr_engine_data.h"
@@ -61,14 +63,40 @@ int signed_code(int pattern) {
   return s.Nba * (s.Nba_Sign < 0 ? -1 : 1);
 }
 
-// The interval n (1 .. count - 1) of the background points X that holds x:
+// The bounds by which the background points X(1..count) of a pattern place
+// a point: bound n (n = 1 .. count - 2) is the highest of X(2) .. X(n + 1),
+// a position that is not a number counting as above every x. They never
+// fall from one to the next, in whatever order the points stand.
+void make_interval_bounds(const Engine_Array<float, 2>& X, int pattern, int count, std::vector<float>& bounds) {
+  bounds.clear();
+  float highest = -std::numeric_limits<float>::infinity();
+  for (int n = 1; n <= count - 2; ++n) {
+    const float upper = X(n + 1, pattern);
+    highest = std::isnan(upper) ? std::numeric_limits<float>::infinity() : std::max(highest, upper);
+    bounds.push_back(highest);
+  }
+}
+
+// The bounds of the points of the pattern: those the block of a point pass
+// in hand made at its first point, else made now.
+std::span<const float> interval_bounds(const Engine_Array<float, 2>& X, int pattern, int count) {
+  pi::Point_Block_Store& store = pi::Block_Store;
+  const bool in_block = store.sums != nullptr;
+  if (!in_block || store.background_pattern != pattern) {
+    make_interval_bounds(X, pattern, count, store.background_bounds);
+    store.background_pattern = in_block ? pattern : 0;
+  }
+  return store.background_bounds;
+}
+
+// The interval n (1 .. count - 1) of the background points that holds x:
 // the first whose upper point lies at or beyond x, the last beyond the last
 // point. Found from x and the points alone, so that it is the same on every
-// thread, for every block of points and for every job.
-int background_interval(const Engine_Array<float, 2>& X, int pattern, int count, float x) {
-  int n = 1;
-  while (n < count - 1 && x > X(n + 1, pattern)) ++n;
-  return n;
+// thread, for every block of points and for every job: the first n whose
+// bound x does not exceed, by bisection.
+int background_interval(std::span<const float> bounds, float x) {
+  const auto at = std::partition_point(bounds.begin(), bounds.end(), [x](float bound) { return x > bound; });
+  return static_cast<int>(at - bounds.begin()) + 1;
 }
 
 }  // namespace
@@ -91,10 +119,17 @@ int Point_Index(int pattern, float x) {
 void Add_Derivative(int number, float multiplier, float value) {
   if (number <= 0) return;
   const float term = multiplier_sign(multiplier) * value;
-  if (Block_Store.sums == nullptr)
+  Point_Block_Store& s = Block_Store;
+  if (s.sums == nullptr) {
     Derivative_Of(number) += term;
-  else
-    Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
+    return;
+  }
+  // A term outside the columns of the block in hand joins them.
+  const std::size_t k = static_cast<std::size_t>(number - 1);
+  if (!s.every_column && k < s.in_columns.size() && s.in_columns[k] == 0 &&
+      !Join_Block_Column(s, number - 1, term != 0.0f))
+    return;
+  s.deriv.at(k) += term;
 }
 
 }  // namespace profile_internal
@@ -190,7 +225,7 @@ void model_derivatives(int point, int pattern) {
     const int count = std::min(Pattern_Slot(pattern).Nba, Max_Background_Points);
     if (count < 2) return;
     const Engine_Array<float, 2>& X = Background_Points.Background_Position;
-    const int n = background_interval(X, pattern, count, x);
+    const int n = background_interval(interval_bounds(X, pattern, count), x);
     const float width = X(n + 1, pattern) - X(n, pattern);
     const float u = width != 0.0f ? (x - X(n, pattern)) / width : 0.0f;
     add(Background_Slot_Offset + n, 1.0f - u);

@@ -15,15 +15,13 @@ using namespace profile_internal;
 
 namespace {
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
-
 [[noreturn]] void illegal_code() {
   Stop_Warning_Box(illegal_profile_text, 1);
   Stop_Program(illegal_profile_text);
 }
 
 // The terms of a code 5 peak (value V = Om H, Dlog from the state) into d.
-void pseudo_voigt_terms(double* d, int p, int ph, int n, float G, float om, float xsq, const Asymmetry& a) {
+void pseudo_voigt_terms(Point_Derivatives& d, int p, int ph, int n, float G, float om, float xsq, const Asymmetry& a) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   const float H = S.Fwhm, V = om * H;
   std::array<float, kind_count> fac{};
@@ -59,8 +57,7 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
   const int npar = Refined_Count();
   if (Parameter_Kinds.pattern != p || Parameter_Kinds.parameters != npar) Classify_Parameters(p);
   const bool refine = npar > 0 && std::abs(pat.Job) <= 1;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
-  double* dp = point_derivatives.data();
+  Point_Derivatives point = Start_Point_Derivatives(npar);
   S.Tth_Point = x;
   S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes
   double y = 0.0;
@@ -103,14 +100,14 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
     y += static_cast<double>(R.FF(r, p)) * R.CORR(r, p) * wr;
     if (!refine) continue;
     if (code == 12) {
-      Pv_Terms(dp, p, n, 0, wr, om, a.A, &a);
+      Pv_Terms(point, p, n, 0, wr, om, a.A, &a);
     } else if (code == 7) {
-      Tch_Pv_Terms(dp, p, r, n, 0, wr, om, a.A, &a);
+      Tch_Pv_Terms(point, p, r, n, 0, wr, om, a.A, &a);
     } else {
-      pseudo_voigt_terms(dp, p, ph, n, wr, om, xsq, a);
+      pseudo_voigt_terms(point, p, ph, n, wr, om, xsq, a);
     }
   }
-  Finish_Point(i, p, point_derivatives, y, refine, Point_Tail::optimised);
+  Finish_Point(i, p, point, y, refine, Point_Tail::optimised);
 }
 
 bool Optimised_Modes_Keep_Model(int p, bool pseudo_voigt) {

@@ -140,10 +140,13 @@ Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, 
 // the peak's contribution by fade.value.
 void Fade_Peak_Derivatives(const Window_Fade& fade, float V, float x2);
 
+struct Point_Derivatives;
+
 // d(0..npar-1) += G x row x the factor of each parameter's kind (the kinds
 // of Classify_Parameters for phase ph), with the reflection's own slots
 // c0 .. c0 + 4 by the kinds of `code`.
-void Apply_Factors(double* d, int p, int ph, int n, int c0, int code, float G, const std::array<float, kind_count>& fac);
+void Apply_Factors(Point_Derivatives& d, int p, int ph, int n, int c0, int code, float G,
+                   const std::array<float, kind_count>& fac);
 
 // The factors of the asymmetry rows of the peak in hand (phase ph, slot n,
 // peak value V, from the peak-shape state) and the asymmetry's shares of the
@@ -158,8 +161,8 @@ Asymmetry_Shares Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int p
 
 // The terms of Tch_Pv_Point_Derivatives (code 7) and Pv_Point_Derivatives
 // (code 12) added to the point's sums d (NPAR values) instead of DERIV.
-void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known);
-void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known);
+void Tch_Pv_Terms(Point_Derivatives& d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known);
+void Pv_Terms(Point_Derivatives& d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known);
 
 // The normal sums of the points since the last flush, on the program's
 // thread.
@@ -171,14 +174,62 @@ extern Normal_Sums Point_Sums;
 struct Point_Block_Store {
   Normal_Sums* sums = nullptr;
   std::vector<float> deriv;
+  // The columns (0-based parameters) in which the points of the block in
+  // hand may have derivatives other than 0, in the order they joined, and
+  // their marks; every column where `every_column` (Start_Block_Columns).
+  std::vector<int> columns;
+  std::vector<char> in_columns;
+  bool every_column = true;
+  // The derivatives of the point in hand (Start_Point_Derivatives).
+  std::vector<double> point;
+  // The bounds by which the background points of pattern
+  // `background_pattern` (0: none yet in this block) place a point, made at
+  // the block's first point that needs them: the points do not move during
+  // a pass.
+  int background_pattern = 0;
+  std::vector<float> background_bounds;
 };
 extern thread_local Point_Block_Store Block_Store;
 // The normal sums and the derivatives the point in hand adds to.
 inline Normal_Sums& Sums_In_Hand() { return Block_Store.sums != nullptr ? *Block_Store.sums : Point_Sums; }
 std::span<float> Derivatives_In_Hand();
 
-// d(0..n-1) += a row(0..n-1).
-void Add_Row(double* d, const float* row, double a, int n);
+// The columns the points of the block in hand may touch (Block_Store): at
+// the start those in which the ring rows of its reflections first .. last
+// are not 0 (none for first > last); every column where they are most of
+// them, and for `every` (the reflections made along the points). Clears the
+// point's derivatives.
+void Start_Block_Columns(int first, int last, int npar, bool every);
+// Column k (0-based), outside the columns of block s, among them where a
+// term of its own that is `nonzero` comes, so that this point and those
+// after it sum it (every column where the columns become most of them);
+// false where the term is 0 and adds nothing.
+bool Join_Block_Column(Point_Block_Store& s, int k, bool nonzero);
+
+// The derivatives of the point in hand by the NPAR refined parameters (0-based,
+// in double) and the columns they may be other than 0 in: those of the block
+// in hand, or every column (no block, or one that takes every column).
+struct Point_Derivatives {
+  std::span<double> values;
+  Point_Block_Store* block = nullptr;
+  bool every_column() const { return block == nullptr || block->every_column; }
+  double* data() const { return values.data(); }
+};
+// The point's derivatives, all 0: inside a block only its columns are
+// cleared, the others staying 0 through the block.
+Point_Derivatives Start_Point_Derivatives(int npar);
+// d += a row, for a ring row of one of the point's reflections: over the
+// block's columns alone, where the row's other entries are 0 (a factor that
+// is not finite spreads over every column, as it would).
+void Add_Row(Point_Derivatives& d, const float* row, double a);
+// d[k] += value (a term of one column), k joining the block's columns where
+// the term is not 0.
+inline void Add_Point_Term(Point_Derivatives& d, int k, double value) {
+  if (!d.every_column() && d.block->in_columns[static_cast<std::size_t>(k)] == 0 &&
+      !Join_Block_Column(*d.block, k, value != 0.0))
+    return;
+  d.values[static_cast<std::size_t>(k)] += value;
+}
 
 // The weight of point i by the pattern's scheme Iwg (with the variance of
 // Iwg 1 renewed from y + b); a variance that is not positive takes 1.
@@ -190,7 +241,7 @@ float Point_Weight(int i, int p, float y, float b);
 // weight every scheme but Iwg 1 by 1/VAR and give a transformed background
 // curve no derivatives.
 enum class Point_Tail { general, optimised };
-void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail);
+void Finish_Point(int i, int p, Point_Derivatives& dp, double y, bool refine, Point_Tail tail);
 
 // The point loop of a pattern: Run_Point_Pass with the points no reflection
 // reaches summed only when the background is refined, the counters of

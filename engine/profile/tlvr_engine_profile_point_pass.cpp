@@ -1,7 +1,7 @@
 // The point pass of a pattern over the run's threads: the points in fixed
 // blocks, the reflections they need computed beforehand on the calling
-// thread, each block's points summed on any thread and the blocks' normal
-// sums added in block order.
+// thread, each block's points summed on any thread, over the parameters they
+// touch, and the blocks' normal sums added in block order.
 #include <algorithm>  // min, max, copy, clamp
 #include <array>
 #include <climits>    // INT_MAX
@@ -47,12 +47,18 @@ struct Point_Reach {
 };
 
 // The results of a block until it is committed, each on cache lines of its
-// own: the threads summing neighbouring blocks write their counts and sums
-// at every point.
+// own: the threads summing neighbouring blocks write their counts at every
+// point.
 struct alignas(64) Block_Result {
-  Normal_Sums sums;
+  Block_Normal_Sums sums;
   Point_Pass_Counts counts;
 };
+
+// Work space of the point passes: on each thread, the sums its block in
+// hand adds its points to (folded into the block's result at its end); on
+// the thread that runs a pass, the blocks' results, kept from pass to pass.
+thread_local Normal_Sums block_sums;
+thread_local std::vector<Block_Result> block_results;
 
 // The reflections made together by one thread when they are made beside
 // one another.
@@ -201,11 +207,13 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
   const Peak_Scratch scratch;
 
   // The blocks' slots, as many as the threads keep busy in runs of blocks
-  // and the memory allows.
-  const double bytes = 8.0 * (static_cast<double>(npar) * npar + 2.0 * block_points * npar);
+  // and the memory allows (a block's sums take at most the matrix of every
+  // parameter).
+  const double bytes = 8.0 * static_cast<double>(npar) * npar;
   const int affordable = static_cast<int>(std::max(1.0, slot_bytes_budget / std::max(bytes, 1.0)));
   const int slots = std::max(1, std::min({slots_per_thread * Active_Thread_Count(), affordable, std::max(blocks, 1)}));
-  std::vector<Block_Result> results(static_cast<std::size_t>(slots));
+  std::vector<Block_Result>& results = block_results;
+  if (results.size() < static_cast<std::size_t>(slots)) results.resize(static_cast<std::size_t>(slots));
 
   // The points of block b; `interleaved`: each point's reflections computed
   // just before it, where the block needs more than the ring holds.
@@ -213,10 +221,16 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
   const auto sum_block = [&](int b, Block_Result& result, bool interleaved) {
     scratch.restore(p);
     pi::Forget_Slot_Peaks();
-    result.sums.reset(npar);
+    Normal_Sums& sums = block_sums;
+    sums.reset(npar);
     result.counts = {};
-    pi::Block_Store.sums = &result.sums;
+    pi::Block_Store.sums = &sums;
     pi::Block_Store.deriv.assign(Parameter_Vector.DERIV.size(), 0.0f);
+    pi::Block_Store.background_pattern = 0;
+    // The block's reflections are all made (but where they are made along
+    // its points): the columns of their rows.
+    const std::size_t e = static_cast<std::size_t>(b);
+    pi::Start_Block_Columns(first_needed[e], last_needed[e], npar, interleaved);
     struct Release {
       ~Release() { pi::Block_Store.sums = nullptr; }
     } release;
@@ -234,7 +248,7 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
           // The reflections write DERIV itself.
           pi::Block_Store.sums = nullptr;
           for (; next <= r.last; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
-          pi::Block_Store.sums = &result.sums;
+          pi::Block_Store.sums = &sums;
         }
         point(i, p, x);
       } else if (background_points) {
@@ -245,7 +259,7 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
         Pattern_Points.YC(i, p) = 0.0f;
       }
     }
-    result.sums.fold();
+    sums.fold_block(result.sums);
   };
 
   Point_Pass_Counts counts;

@@ -10,7 +10,6 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
-#include "tlvr_target_clones.h"
 
 namespace tlvr::engine {
 
@@ -165,25 +164,9 @@ void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, c
 
 }  // namespace profile_internal
 
-namespace profile_internal {
-
-// Four entries at a time, so that the compiler keeps them in one vector,
-// then the rest one by one: each entry's sum is the same either way.
-TLVR_TARGET_CLONES void Add_Row(double* __restrict d, const float* __restrict row, double a, int n) {
-  int k = 0;
-  for (; k + 4 <= n; k += 4)
-    for (int j = 0; j < 4; ++j) d[k + j] += a * static_cast<double>(row[k + j]);
-  for (; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
-}
-
-}  // namespace profile_internal
-
 namespace {
 
 constexpr float to_degrees = 57.29578f;
-
-// The per-point derivative sums in double (NPAR values), on each thread.
-thread_local std::vector<double> point_derivatives;
 
 // The peaks of the reflections, one per overlap slot (Peak_In_Reach), on
 // each thread, and the generation of the thread's peaks: an entry of an
@@ -400,11 +383,17 @@ std::span<float> Derivatives_In_Hand() {
   return Block_Store.sums != nullptr ? std::span<float>(Block_Store.deriv) : Derivative_Vector();
 }
 
-void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail) {
+void Finish_Point(int i, int p, Point_Derivatives& point, double y, bool refine, Point_Tail tail) {
+  const std::span<double> dp = point.values;
   const int npar = static_cast<int>(dp.size());
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   float* deriv = Derivatives_In_Hand().data();
-  for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
+  // Inside a block, the columns of the block alone: the others are 0 in dp
+  // and in the block's derivative store.
+  if (!point.every_column())
+    for (const int n : point.block->columns) deriv[n] = static_cast<float>(dp[static_cast<std::size_t>(n)]);
+  else
+    for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
   if (tail == Point_Tail::optimised && pat.Nba == 1 && pat.Nba_Sign >= 0) {
     // The transformed background curve gets no derivatives in these modes.
   } else {
@@ -427,6 +416,12 @@ void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Poi
   if (sums.size() != npar) {
     if (Block_Store.sums == nullptr) Flush_Normal_Sums();
     sums.reset(npar);
+  }
+  // The background may have given the block every column.
+  if (!point.every_column()) {
+    for (const int n : point.block->columns) dp[static_cast<std::size_t>(n)] = deriv[n];
+    sums.add(dp.data(), point.block->columns, w, r);
+    return;
   }
   for (int n = 0; n < npar; ++n) dp[static_cast<std::size_t>(n)] = deriv[n];
   sums.add(dp.data(), w, r);
@@ -451,8 +446,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const int npar = std::clamp(Run_Flags.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM);
   if (pi::Parameter_Kinds.pattern != p || pi::Parameter_Kinds.parameters != npar) Prepare_Profile_Pattern(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
-  double* dp = point_derivatives.data();
+  pi::Point_Derivatives point = pi::Start_Point_Derivatives(npar);
   S.Tth_Point = x;
   double y = 0.0;
   const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
@@ -603,9 +597,9 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     const std::uint8_t* kind = at1(pi::Parameter_Kinds.kind, ph).data() + 1;
     const double cd = Cc;
     if (fac[kind_intensity] != 0.0f) {
-      pi::Add_Row(dp, row, cd, npar);
+      pi::Add_Row(point, row, cd);
       for (const auto& [n, k] : at1(pi::Parameter_Kinds.other, ph))
-        dp[n] += static_cast<double>(fac[k] - 1.0f) * cd * row[n];
+        pi::Add_Point_Term(point, n, static_cast<double>(fac[k] - 1.0f) * cd * row[n]);
     }
     if (peak.spec_ref) {
       const int g = peak.icod;
@@ -613,12 +607,12 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         const int n = PP.Profile_Number(ph, g + q, p);
         if (n < 1 || n > npar) continue;
         const float f = fac[pi::Group_Kind(code, q)] - fac[kind[n - 1]];
-        dp[n - 1] += f * cd * row[n - 1];
+        pi::Add_Point_Term(point, n - 1, f * cd * row[n - 1]);
       }
     }
   }
 
-  pi::Finish_Point(i, p, point_derivatives, y, refine, pi::Point_Tail::general);
+  pi::Finish_Point(i, p, point, y, refine, pi::Point_Tail::general);
 }
 
 void Flush_Normal_Sums() {

@@ -26,7 +26,6 @@ struct Edx_Kinds {
 };
 Edx_Kinds kinds = Data_Record(kinds);
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 void classify(int p) {
   const int npar = pi::Refined_Count();
@@ -87,8 +86,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
   const int npar = pi::Refined_Count();
   if (kinds.pattern != p || kinds.parameters != npar) Prepare_Profile_Pattern_Edx(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
-  double* dp = point_derivatives.data();
+  pi::Point_Derivatives point = pi::Start_Point_Derivatives(npar);
   double y = 0.0;
   S.Tth_Point = e;
   S.Use_Asym = false;
@@ -121,7 +119,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     y += static_cast<double>(R.FF(r, p)) * G * R.CORR(r, p);
     if (!refine) continue;
     if (code == 7) {
-      pi::Tch_Pv_Terms(dp, p, r, n, 0, G, V, 1.0f, nullptr);
+      pi::Tch_Pv_Terms(point, p, r, n, 0, G, V, 1.0f, nullptr);
       continue;
     }
     fac.fill(1.0f);
@@ -130,10 +128,11 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     fac[edx_eta] = code == 5 && V != 0.0f ? Pv_Peak_Deriv_Eta(u) / (H * V) : 1.0f;
     const float* row = pi::Ring.row(n);
     const double cd = G;
-    pi::Add_Row(dp, row, cd, npar);
-    for (const auto& [k, kind] : at1(kinds.other, ph)) dp[k] += static_cast<double>(fac[kind] - 1.0f) * cd * row[k];
+    pi::Add_Row(point, row, cd);
+    for (const auto& [k, kind] : at1(kinds.other, ph))
+      pi::Add_Point_Term(point, k, static_cast<double>(fac[kind] - 1.0f) * cd * row[k]);
   }
-  pi::Finish_Point(i, p, point_derivatives, y, refine, pi::Point_Tail::general);
+  pi::Finish_Point(i, p, point, y, refine, pi::Point_Tail::general);
 }
 
 void Calc_Profile_Dispatch_Edx(int p, int& negative_gaussian, int& negative_lorentzian) {

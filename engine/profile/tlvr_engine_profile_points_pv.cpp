@@ -15,7 +15,6 @@ using namespace profile_internal;
 
 namespace {
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 thread_local std::vector<double> terms;
 
 void ensure_kinds(int p) {
@@ -34,21 +33,22 @@ Asymmetry asymmetry_of(int p, int ph, int n) {
 
 }  // namespace
 
-void profile_internal::Apply_Factors(double* d, int p, int ph, int n, int c0, int code, float G,
+void profile_internal::Apply_Factors(Point_Derivatives& d, int p, int ph, int n, int c0, int code, float G,
                                      const std::array<float, kind_count>& fac) {
   const int npar = Parameter_Kinds.parameters;
   const float* row = Ring.row(n);
   const double g = G;
   if (fac[kind_intensity] != 0.0f) {
-    Add_Row(d, row, g, npar);
-    for (const auto& [k, kind] : at1(Parameter_Kinds.other, ph)) d[k] += static_cast<double>(fac[kind] - 1.0f) * g * row[k];
+    Add_Row(d, row, g);
+    for (const auto& [k, kind] : at1(Parameter_Kinds.other, ph))
+      Add_Point_Term(d, k, static_cast<double>(fac[kind] - 1.0f) * g * row[k]);
   }
   if (c0 < 1 || c0 + 4 > Profile_Parameter_Slots) return;
   const std::uint8_t* kind = at1(Parameter_Kinds.kind, ph).data() + 1;
   for (int q = 0; q < 5; ++q) {
     const int k = Profile_Parameters.Profile_Number(ph, c0 + q, p) - 1;
     if (k < 0 || k >= npar) continue;
-    d[k] += static_cast<double>(fac[Group_Kind(code, q)] - fac[kind[k]]) * g * row[k];
+    Add_Point_Term(d, k, static_cast<double>(fac[Group_Kind(code, q)] - fac[kind[k]]) * g * row[k]);
   }
 }
 
@@ -74,7 +74,7 @@ namespace {
 // The terms of a code 7 peak into d. The relative derivatives are those of
 // the peak V itself (the weight G carries A); the asymmetry factor adds its
 // share of the position factor.
-void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
+void tch_terms(Point_Derivatives& d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (V * A <= 1.0e-10f) return;
   const int ph = S.Phase;
@@ -93,7 +93,7 @@ void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A
 }
 
 // The terms of a code 12 peak into d.
-void pv_terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
+void pv_terms(Point_Derivatives& d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (V * A <= 1.0e-10f) return;
   const int ph = S.Phase;
@@ -120,7 +120,8 @@ void Tch_Pv_Point_Derivatives(int p, int r, int n, int c0, float G, float V, flo
   const int npar = Parameter_Kinds.parameters;
   terms.assign(static_cast<std::size_t>(npar), 0.0);
   (void)Fa, (void)Fb;  // the asymmetry functions are taken again from the state
-  tch_terms(terms.data(), p, r, n, c0, G, V, A, nullptr);
+  Point_Derivatives d{terms};
+  tch_terms(d, p, r, n, c0, G, V, A, nullptr);
   add_terms_to_deriv(npar);
 }
 
@@ -129,18 +130,19 @@ void Pv_Point_Derivatives(int p, int n, int c0, float G, float V, float Fa, floa
   const int npar = Parameter_Kinds.parameters;
   terms.assign(static_cast<std::size_t>(npar), 0.0);
   (void)Fa, (void)Fb, (void)P;
-  pv_terms(terms.data(), p, n, c0, G, V, A, nullptr);
+  Point_Derivatives d{terms};
+  pv_terms(d, p, n, c0, G, V, A, nullptr);
   add_terms_to_deriv(npar);
 }
 
 namespace profile_internal {
 
-void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
+void Tch_Pv_Terms(Point_Derivatives& d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   ensure_kinds(p);
   tch_terms(d, p, r, n, c0, G, V, A, known);
 }
 
-void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
+void Pv_Terms(Point_Derivatives& d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known) {
   ensure_kinds(p);
   pv_terms(d, p, n, c0, G, V, A, known);
 }
@@ -155,8 +157,7 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
   const int npar = Refined_Count();
   ensure_kinds(p);
   const bool refine = npar > 0 && std::abs(pat.Job) <= 1;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
-  double* dp = point_derivatives.data();
+  Point_Derivatives point = Start_Point_Derivatives(npar);
   S.Tth_Point = x;
   double y = 0.0;
   const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
@@ -201,9 +202,9 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
     Fade_Peak_Derivatives(fade, om, xsq);
     const float wr = a.A * om * par(1) * R.REFS(r, 3, p) * fade.value;
     y += static_cast<double>(wr) * R.FF(r, p) * R.CORR(r, p);
-    if (refine) tch_terms(dp, p, r, n, c0, wr, om, a.A, &a);
+    if (refine) tch_terms(point, p, r, n, c0, wr, om, a.A, &a);
   }
-  Finish_Point(i, p, point_derivatives, y, refine, Point_Tail::optimised);
+  Finish_Point(i, p, point, y, refine, Point_Tail::optimised);
 }
 
 void Calc_Profile_Dispatch_Pv(int p, int& negative_gaussian, int& negative_lorentzian) {

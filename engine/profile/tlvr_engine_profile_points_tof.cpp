@@ -44,7 +44,6 @@ struct Tof_Kinds {
 };
 Tof_Kinds kinds = Data_Record(kinds);
 
-thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 // The kinds by the table of the time-of-flight per-point sum: the first row
 // that names a parameter decides its kind. Row 2 (the reflection's own
@@ -150,8 +149,7 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
   const int npar = pi::Refined_Count();
   if (kinds.pattern != p || kinds.parameters != npar) Prepare_Profile_Pattern_Tof(p);
   const bool refine = npar > 0 && std::abs(pat.Job) < 2;
-  point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
-  double* dp = point_derivatives.data();
+  pi::Point_Derivatives point = pi::Start_Point_Derivatives(npar);
   double y = 0.0;
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float zero = GP.Global_Value(1, p) + at1(Resolution_Table.Zero_i, p);
@@ -221,8 +219,9 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
 
     const float* row = pi::Ring.row(n);
     const double cd = G;
-    pi::Add_Row(dp, row, cd, npar);
-    for (const auto& [k, kind] : at1(kinds.other, ph)) dp[k] += static_cast<double>(fac[kind] - 1.0f) * cd * row[k];
+    pi::Add_Row(point, row, cd);
+    for (const auto& [k, kind] : at1(kinds.other, ph))
+      pi::Add_Point_Term(point, k, static_cast<double>(fac[kind] - 1.0f) * cd * row[k]);
     if (R.SPEC_REF(r, p)) {
       // The reflection's own parameters, second in the table.
       static constexpr std::array<Tof_Kind, 5> own = {tof_sigma2, tof_gamma, tof_position, tof_sigma2, tof_gamma};
@@ -233,11 +232,11 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
         const int k = PP.Profile_Number(ph, c0 + q, p) - 1;
         if (k < 0 || k >= npar || order[static_cast<std::size_t>(k)] == 1) continue;
         const float f = fac[own[static_cast<std::size_t>(q)]] - fac[kind[static_cast<std::size_t>(k)]];
-        dp[k] += f * cd * row[k];
+        pi::Add_Point_Term(point, k, f * cd * row[k]);
       }
     }
   }
-  pi::Finish_Point(i, p, point_derivatives, y, refine, pi::Point_Tail::general);
+  pi::Finish_Point(i, p, point, y, refine, pi::Point_Tail::general);
 }
 
 void Calc_Profile_Dispatch_Tof(int p, int& negative_gaussian, int& negative_lorentzian) {

@@ -123,6 +123,58 @@ TEST(Background, PointsKeepTheirIntervalAcrossAnExcludedRegion) {
   }
 }
 
+// The interval of a point among the background points is the first whose
+// upper point lies at or beyond its x, the last beyond the last point,
+// whatever the order of the points: before the first point, on a point, on
+// points of the same x, between points that fall back, beyond the last,
+// over 2 to 277 points. Its two points take the derivatives 1 - u and u.
+TEST(Background, APointTakesTheFirstIntervalWhoseUpperPointReachesIt) {
+  Engine_Test_State state;
+  allocate(20, Max_Background_Points);
+  set_points(20, 0.0f, 1.0f);
+  // The interval by the rule itself, one point after the other.
+  const auto first_reaching = [](const std::vector<float>& X, float x) {
+    std::size_t n = 1;
+    while (n + 1 < X.size() && x > X[n]) ++n;
+    return static_cast<int>(n);
+  };
+  std::vector<float> many;
+  for (int k = 0; k < Max_Background_Points; ++k) many.push_back(5.0f + 0.5f * static_cast<float>(k));
+  struct Case {
+    std::vector<float> X;
+    std::vector<float> xs;
+  };
+  const std::vector<Case> cases = {
+      {{10.0f, 20.0f}, {5.0f, 10.0f, 15.0f, 20.0f, 30.0f}},
+      {{10.0f, 20.0f, 30.0f, 70.0f, 110.0f}, {0.0f, 10.0f, 20.0f, 25.0f, 30.0f, 69.9f, 70.0f, 110.0f, 120.0f}},
+      {{10.0f, 20.0f, 20.0f, 20.0f, 40.0f}, {19.99f, 20.0f, 20.01f, 39.0f}},
+      {{10.0f, 40.0f, 30.0f, 50.0f, 45.0f, 60.0f}, {15.0f, 35.0f, 40.0f, 42.0f, 47.0f, 55.0f, 65.0f}},
+      {many, {0.0f, 5.0f, 5.2f, 70.25f, 70.5f, 100.0f, 142.9f, 143.0f, 200.0f}},
+  };
+  for (const Case& c : cases) {
+    const int count = static_cast<int>(c.X.size());
+    Pattern_Slot(p).Nba = count;
+    Pattern_Slot(p).Nba_Sign = 1;
+    for (int k = 1; k <= count; ++k) {
+      Background_Points.Background_Position(k, p) = c.X[static_cast<std::size_t>(k - 1)];
+      Global_Parameters.Global_Number(13 + k, p) = k;
+      Global_Parameters.Global_Code(13 + k, p) = 1.0f;
+    }
+    for (const float x : c.xs) {
+      Pattern_Points.TXV(1, p) = x;
+      Parameter_Vector.DERIV.fill(0.0f);
+      Add_Background_Derivatives(1, p);
+      const int n = first_reaching(c.X, x);
+      const float low = c.X[static_cast<std::size_t>(n - 1)], high = c.X[static_cast<std::size_t>(n)];
+      const float u = high != low ? (x - low) / (high - low) : 0.0f;
+      for (int k = 1; k <= count; ++k) {
+        const float expected = k == n ? 1.0f - u : k == n + 1 ? u : 0.0f;
+        ASSERT_FLOAT_EQ(Parameter_Vector.DERIV(k), expected) << count << " points, x " << x << ", parameter " << k;
+      }
+    }
+  }
+}
+
 // A job starts from its own background points: two jobs in one process on
 // one thread, the first walking its points to its last (the interval of its
 // last background points), the second starting at a point beyond that last

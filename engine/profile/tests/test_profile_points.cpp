@@ -15,6 +15,7 @@
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"  // Block_Store
 #include "profile_test_patterns.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_engine_threads.h"
@@ -46,12 +47,19 @@ void test_strain(int, int, float, float, float, int phase, float& result, float 
   }
 }
 
-void set_up_pattern(int code) {
-  Dimension_Limits = {1, 1000, 20, 40, 8};
+// The arrays of `patterns` patterns and `parameters` refined parameters,
+// phase 1 in each.
+void set_up_dimensions(int patterns, int parameters) {
+  Dimension_Limits = {patterns, 1000, 20, parameters, 8};
   Allocate_Engine_Arrays();
   Reset_Engine_Data();
   Run_Flags.Nph = 1;
-  Pattern_Flags_Type& s = Pattern_Slot(p);
+}
+
+// Pattern q of the code: its points, its three reflections of phase 1 and
+// the phase's and the pattern's values.
+void fill_pattern(int code, int q) {
+  Pattern_Flags_Type& s = Pattern_Slot(q);
   s.Job = 0;
   s.Uni = 0;
   s.Iwg = 0;
@@ -65,75 +73,75 @@ void set_up_pattern(int code) {
   s.Bkpos = 25.0f;
   s.Nba = 0;
   s.Nba_Sign = 1;
-  at1(Measured_Patterns, p).NPTS = npts;
-  at1(Measured_Patterns, p).Constant_Step = 1;
+  at1(Measured_Patterns, q).NPTS = npts;
+  at1(Measured_Patterns, q).Constant_Step = 1;
   for (int i = 1; i <= npts; ++i) {
-    Pattern_Points.TXV(i, p) = 18.0f + 0.02f * (i - 1);
-    Pattern_Points.Y(i, p) = 100.0f + 10.0f * std::sin(0.1f * i);
-    Pattern_Points.VAR(i, p) = Pattern_Points.Y(i, p);
+    Pattern_Points.TXV(i, q) = 18.0f + 0.02f * (i - 1);
+    Pattern_Points.Y(i, q) = 100.0f + 10.0f * std::sin(0.1f * i);
+    Pattern_Points.VAR(i, q) = Pattern_Points.Y(i, q);
   }
   at1(Phase_Flags, 1).Jbt = 2;  // intensities given
-  Phase_Pattern(1, p).Contribution = 1;
-  Phase_Pattern(1, p).Npr = code;
-  Phase_Reflection_Count(1, p) = 3;
+  Phase_Pattern(1, q).Contribution = 1;
+  Phase_Pattern(1, q).Npr = code;
+  Phase_Reflection_Count(1, q) = 3;
   // Cubic a = 5, lambda 1: (111) at 19.9, (200) at 23.1, (220) at 32.9 degrees.
   const int hkl[3][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}};
   const float ff[3] = {1000.0f, 600.0f, 800.0f}, lf[3] = {1.0f, 1.3f, 0.8f};
   for (int j = 1; j <= 3; ++j) {
-    Reflection_Arrays.IREFS(j, p) = pack(1, 1, hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2]);
-    Reflection_Arrays.FF(j, p) = ff[j - 1];
-    Reflection_Arrays.CORR(j, p) = 1.0f;
-    Reflection_Arrays.REFS(j, 3, p) = lf[j - 1];
+    Reflection_Arrays.IREFS(j, q) = pack(1, 1, hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2]);
+    Reflection_Arrays.FF(j, q) = ff[j - 1];
+    Reflection_Arrays.CORR(j, q) = 1.0f;
+    Reflection_Arrays.REFS(j, 3, q) = lf[j - 1];
   }
   auto& v = Profile_Parameters.Profile_Value;
-  v(1, 1, p) = 0.5f;  // Scale
-  v(1, 3, p) = 0.02f;
-  v(1, 4, p) = -0.01f;
-  v(1, 5, p) = 0.01f;
-  for (int s6 = 6; s6 <= 8; ++s6) v(1, s6, p) = 1.0f / 25.0f;
-  v(1, 14, p) = 0.03f;  // Asy1
-  v(1, 35, p) = 0.01f;  // Asy2
-  v(1, 18, p) = 0.002f;  // the test strain
-  v(1, 15, p) = 0.0f;    // X: no mixing or exponent that moves with 2theta
-  Global_Parameters.Global_Value(1, p) = 0.01f;   // Zero
-  Global_Parameters.Global_Value(2, p) = 0.02f;   // SyCos
-  Global_Parameters.Global_Value(3, p) = -0.01f;  // SySin
-  Global_Parameters.Global_Value(14, p) = 20.0f;  // background b1, b2
-  Global_Parameters.Global_Value(15, p) = 3.0f;
+  v(1, 1, q) = 0.5f;  // Scale
+  v(1, 3, q) = 0.02f;
+  v(1, 4, q) = -0.01f;
+  v(1, 5, q) = 0.01f;
+  for (int s6 = 6; s6 <= 8; ++s6) v(1, s6, q) = 1.0f / 25.0f;
+  v(1, 14, q) = 0.03f;  // Asy1
+  v(1, 35, q) = 0.01f;  // Asy2
+  v(1, 18, q) = 0.002f;  // the test strain
+  v(1, 15, q) = 0.0f;    // X: no mixing or exponent that moves with 2theta
+  Global_Parameters.Global_Value(1, q) = 0.01f;   // Zero
+  Global_Parameters.Global_Value(2, q) = 0.02f;   // SyCos
+  Global_Parameters.Global_Value(3, q) = -0.01f;  // SySin
+  Global_Parameters.Global_Value(14, q) = 20.0f;  // background b1, b2
+  Global_Parameters.Global_Value(15, q) = 3.0f;
   Profile_Services = {};
   Profile_Services.Strain = test_strain;
   switch (code) {
     case 4:
-      v(1, 17, p) = 0.4f;
-      v(1, 15, p) = 0.1f;
-      v(1, 16, p) = 0.15f;
-      v(1, 41, p) = 0.002f;
-      v(1, 42, p) = 0.5f;
+      v(1, 17, q) = 0.4f;
+      v(1, 15, q) = 0.1f;
+      v(1, 16, q) = 0.15f;
+      v(1, 41, q) = 0.002f;
+      v(1, 42, q) = 0.5f;
       break;
     case 5:
     case 12:
-      v(1, 17, p) = 0.4f;
-      v(1, 41, p) = 0.02f;
-      v(1, 42, p) = 0.01f;
+      v(1, 17, q) = 0.4f;
+      v(1, 41, q) = 0.02f;
+      v(1, 42, q) = 0.01f;
       break;
     case 6:
-      v(1, 17, p) = 1.71f;  // mid-way between two nodes of the gamma-ratio table
+      v(1, 17, q) = 1.71f;  // mid-way between two nodes of the gamma-ratio table
       break;
     case 7:
-      v(1, 15, p) = 0.01f;
-      v(1, 16, p) = 0.03f;
-      v(1, 41, p) = 0.02f;
-      v(1, 42, p) = 0.01f;
-      v(1, 14, p) = 0.0f;  // the divergence alone makes the asymmetry
-      v(1, 35, p) = 0.0f;
+      v(1, 15, q) = 0.01f;
+      v(1, 16, q) = 0.03f;
+      v(1, 41, q) = 0.02f;
+      v(1, 42, q) = 0.01f;
+      v(1, 14, q) = 0.0f;  // the divergence alone makes the asymmetry
+      v(1, 35, q) = 0.0f;
       break;
     case 11:
-      v(1, 17, p) = 0.3f;
-      v(1, 49, p) = 0.6f;
-      v(1, 46, p) = 0.03f;
-      v(1, 47, p) = -0.01f;
-      v(1, 48, p) = 0.02f;
-      v(1, 41, p) = 0.0005f;
+      v(1, 17, q) = 0.3f;
+      v(1, 49, q) = 0.6f;
+      v(1, 46, q) = 0.03f;
+      v(1, 47, q) = -0.01f;
+      v(1, 48, q) = 0.02f;
+      v(1, 41, q) = 0.0005f;
       break;
     case 8: {
       Numerical_Profile = {};
@@ -149,6 +157,11 @@ void set_up_pattern(int code) {
     default:
       break;
   }
+}
+
+void set_up_pattern(int code) {
+  set_up_dimensions(1, 40);
+  fill_pattern(code, p);
 }
 
 // The refined quantities of a code; the asymmetry parameters only where the
@@ -201,10 +214,10 @@ std::vector<Refined> refined_for(int code, bool asymmetry = true) {
 // YC + BK at every point, the reflections recomputed.
 // The reflections computed and ordered, as the reflection list leaves them
 // before the first cycle.
-void compute_and_order() {
+void compute_and_order(int q = p) {
   int ng = 0, nl = 0;
-  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
-  Order_Reflections_Per_Point(p, npts);
+  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, q, ng, nl);
+  Order_Reflections_Per_Point(q, npts);
 }
 
 std::vector<double> total_profile() {
@@ -817,6 +830,113 @@ TEST(ProfilePoints, TheNormalEquationsAreTheSameBitForBitAtEveryThreadCount) {
         EXPECT_EQ(other.counted, one.counted);
         EXPECT_EQ(other.with_reflections, one.with_reflections);
       }
+  }
+}
+
+// Six patterns refined together, each with its zero, scale, widths U and W
+// and four background points of its own (parameters 8q - 7 .. 8q of pattern
+// q) and one cell for all (49), as a joint refinement of many patterns
+// numbers them: the blocks of a pattern's points sum the columns of its
+// reflections and background alone. The normal equations of the passes are
+// those of the points summed one by one over every column, no entry joins
+// the parameters of two patterns, and 1, 2, 3 and 8 threads give them bit
+// for bit.
+TEST(ProfilePoints, ManyPatternsGiveTheNormalEquationsOfTheirOwnParametersAtEveryThreadCount) {
+  constexpr int patterns = 6, own = 8, npar = patterns * own + 1;
+  Engine_Test_State state;
+  set_up_dimensions(patterns, npar);
+  const auto own_number = [](int q, int n) { return (q - 1) * own + n; };
+  for (int q = 1; q <= patterns; ++q) {
+    fill_pattern(5, q);
+    Pattern_Flags_Type& s = Pattern_Slot(q);
+    s.Nba = 4;
+    s.Nba_Sign = 1;
+    const std::array<float, 4> positions = {18.0f, 23.5f, 29.0f, 35.0f};
+    for (int k = 1; k <= 4; ++k) {
+      Background_Points.Background_Position(k, q) = positions[static_cast<std::size_t>(k - 1)];
+      Global_Parameters.Global_Value(Background_Slot_Offset + k, q) = 20.0f + static_cast<float>(k + q);
+    }
+    for (int i = 1; i <= npts; ++i) {
+      Pattern_Points.Y(i, q) *= 1.0f + 0.05f * static_cast<float>(q);
+      Pattern_Points.VAR(i, q) = Pattern_Points.Y(i, q);
+      Pattern_Points.BK(i, q) = 20.0f;
+    }
+    Profile_Parameters.Profile_Value(1, 1, q) = 0.5f + 0.05f * static_cast<float>(q);
+    const auto global = [&](int slot, int n) {
+      Global_Parameters.Global_Number(slot, q) = n;
+      Global_Parameters.Global_Code(slot, q) = 1.0f;
+    };
+    const auto profile = [&](int slot, int n) {
+      Profile_Parameters.Profile_Number(1, slot, q) = n;
+      Profile_Parameters.Profile_Code(1, slot, q) = 1.0f;
+    };
+    global(1, own_number(q, 1));
+    profile(1, own_number(q, 2));
+    profile(3, own_number(q, 3));
+    profile(5, own_number(q, 4));
+    for (int k = 1; k <= 4; ++k) global(Background_Slot_Offset + k, own_number(q, 4 + k));
+    for (int slot = 6; slot <= 8; ++slot) profile(slot, npar);
+  }
+  Run_Flags.Refined_Parameter_Count = npar;
+  // The intensities as the reflections' CORR give them, in every pattern.
+  Profile_Services.Preferred_Orientation = nullptr;
+
+  // Every point on its own, outside a pass: the sums of every column.
+  Parameter_Vector.RJAC.fill(0.0f);
+  Parameter_Vector.VX.fill(0.0f);
+  for (int q = 1; q <= patterns; ++q) {
+    compute_and_order(q);
+    Prepare_Profile_Pattern(q);
+    profile_test::point_rows(q, npts, npar, Calc_Profile_Points_Cw);
+  }
+  const Engine_Array<float, 2> one_by_one = Parameter_Vector.RJAC;
+  const std::vector<float> vector_one_by_one(Parameter_Vector.VX.elements().begin(), Parameter_Vector.VX.elements().end());
+
+  const auto passes_at = [&](int threads) {
+    const Run_Threads pool(threads);
+    Parameter_Vector.RJAC.fill(0.0f);
+    Parameter_Vector.VX.fill(0.0f);
+    for (int q = 1; q <= patterns; ++q) {
+      int ng = 0, nl = 0;
+      compute_and_order(q);
+      Calc_Profile_Dispatch(q, ng, nl);
+    }
+    return std::pair{std::vector<float>(Parameter_Vector.RJAC.elements().begin(), Parameter_Vector.RJAC.elements().end()),
+                     std::vector<float>(Parameter_Vector.VX.elements().begin(), Parameter_Vector.VX.elements().end())};
+  };
+  const auto one = passes_at(1);
+  // The last block of the pass summed a few of the columns.
+  EXPECT_FALSE(profile_internal::Block_Store.every_column);
+  EXPECT_LT(profile_internal::Block_Store.columns.size(), static_cast<std::size_t>(npar) / 2);
+
+  // The sums differ by the grouping of their terms in double alone: to a
+  // float's rounding of the largest each entry may hold (the diagonal's
+  // bound, and for the vector that and the weighted residuals').
+  double residuals = 0.0;
+  for (int q = 1; q <= patterns; ++q)
+    for (int i = 1; i <= npts; ++i) {
+      const double r = Pattern_Points.Y(i, q) - Pattern_Points.YC(i, q) - Pattern_Points.BK(i, q);
+      residuals += r * r / Pattern_Points.VAR(i, q);
+    }
+  const auto pattern_of = [](int n) { return n == npar ? 0 : (n - 1) / own + 1; };
+  const Engine_Array<float, 2>& M = Parameter_Vector.RJAC;
+  for (int m = 1; m <= npar; ++m) {
+    EXPECT_NEAR(Parameter_Vector.VX(m), vector_one_by_one[static_cast<std::size_t>(m - 1)],
+                1e-6 * std::sqrt(static_cast<double>(one_by_one(m, m)) * residuals))
+        << "vector " << m;
+    for (int k = 1; k <= m; ++k) {
+      const double scale = std::sqrt(static_cast<double>(one_by_one(k, k)) * one_by_one(m, m));
+      ASSERT_NEAR(M(k, m), one_by_one(k, m), 1e-6 * scale) << k << ", " << m;
+      if (pattern_of(k) != 0 && pattern_of(m) != 0 && pattern_of(k) != pattern_of(m)) {
+        EXPECT_EQ(M(k, m), 0.0f) << k << ", " << m;
+      }
+    }
+    EXPECT_GT(M(m, m), 0.0f) << m;
+  }
+  for (const int threads : {2, 3, 8}) {
+    const auto other = passes_at(threads);
+    EXPECT_EQ(other.first, one.first) << threads << " threads";
+    EXPECT_EQ(other.second, one.second) << threads << " threads";
   }
 }
 
