@@ -613,7 +613,7 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     const float scale = a.mult > 0 ? m_general / static_cast<float>(a.mult) : 1.0f;
     Row_Lines row(lun);
     row.add_text(text::stripped(a.label));
-    for (const std::string& x : detail::coordinate_texts(a, &group, 0, true)) row.add_written(x);
+    for (const std::string& x : coordinate_texts(a, &group, 0, true)) row.add_written(x);
     std::string adp = ".";
     if (a.thermal_kind == "isotr") {
       row.add_written(

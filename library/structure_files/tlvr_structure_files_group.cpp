@@ -696,6 +696,15 @@ std::string coordinate_beyond_cells(std::string_view name, float value, std::str
          " cells from the origin, where no fractional coordinate of an atom lies";
 }
 
+}  // namespace tlvr::structure_files::detail
+
+namespace tlvr::structure_files {
+
+using detail::coordinate_allowance;
+using detail::read_number;
+using detail::Number_Reading;
+namespace cs = tlvr::crystallographic_symmetry;
+
 namespace {
 
 // The coordinate to `decimals` places, with its deviation in units of the
@@ -724,7 +733,7 @@ int places_of(std::string_view t) {
 // with its deviation, the digits of value_with_sd_kept; without, `least`
 // decimals when they give the value back, else the shortest text that does.
 std::string own_text(float value, float sd, int least, bool with_sd) {
-  if (with_sd) return std::string(text::stripped(value_with_sd_kept(value, sd)));
+  if (with_sd) return std::string(text::stripped(detail::value_with_sd_kept(value, sd)));
   const std::string t = decimals_text(value, 0.0f, least);
   double back = 0.0;
   if (read_number(t, back) == Number_Reading::read && static_cast<float>(back) == value) return t;
@@ -787,6 +796,10 @@ std::array<std::string, 3> coordinate_texts(const Structure_Atom_Type& atom, con
     if (!more) return texts;
   }
 }
+
+}  // namespace tlvr::structure_files
+
+namespace tlvr::structure_files::detail {
 
 namespace {
 

@@ -238,16 +238,6 @@ int coordinate_decimals(std::string_view word);
 // for one within them.
 std::string coordinate_beyond_cells(std::string_view name, float value, std::string_view word);
 
-// The texts of the atom's three coordinates as a structure writer writes
-// them: each with the decimals it was read with (x_decimals), at least
-// `least`, with its standard deviation in parentheses when `with_sd`, and
-// with the digits that give it back; then, with the group, as many more
-// decimals as the readers' site rule (place_on_site) needs to place the
-// atom where it stands: on the site it is on, or off every special
-// position. A coordinate no file gave stands where its value is, on a site
-// only within the rounding of single precision.
-std::array<std::string, 3> coordinate_texts(const Structure_Atom_Type& atom, const Group_Symmetry_Type* group,
-                                            int least, bool with_sd);
 
 // The atom placed on the special position of the group its coordinates lie
 // on within the allowance of each (coordinate_allowance; once, moving no

@@ -178,7 +178,7 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
     std::string line = "Atom   " + fio::fmt(label_format, written_label(a.label)) + "  " +
                        text::pad_to(written_label(a.chem_symbol), 2) + "   ";
     // A blank stands where a sign would be.
-    for (const std::string& x : detail::coordinate_texts(a, group, 0, true))
+    for (const std::string& x : coordinate_texts(a, group, 0, true))
       line += in_field(x.front() == '-' ? x : ' ' + x, 14);
     line += value_text(a.biso, a.biso_std, 14) + value_text(a.occ, a.occ_std, 14);
     line += fixed_text(a.moment) + fixed_text(a.charge);

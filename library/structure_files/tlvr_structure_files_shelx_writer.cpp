@@ -267,7 +267,7 @@ std::vector<std::string> shx_atom_lines(std::string_view label, int type, const 
   Structure_Atom_Type in_cell = atom;
   for (float& x : in_cell.x)
     if (std::fabs(x) > 5.0f) x -= std::floor(x);
-  for (const std::string& x : detail::coordinate_texts(in_cell, group, coordinate_decimals, false)) line += "  " + x;
+  for (const std::string& x : coordinate_texts(in_cell, group, coordinate_decimals, false)) line += "  " + x;
   line += "  " + detail::shelx_fixed_text(atom.occ);
   if (atom.thermal_kind == "aniso") {
     const cm::Tensor6 u = u_of(atom, cell);
