@@ -158,10 +158,11 @@ Number_Reading read_number(std::string_view word, double& value) {
   return Number_Reading::read;
 }
 
-double digits_precision(std::string_view word) {
-  const std::size_t n = number_length(word);
-  if (n == 0) return 0.0;
-  const std::string_view number = word.substr(0, n);
+namespace {
+
+// The places of a number's last digit below its unit: the decimals of its
+// mantissa less its exponent ("5.431" 3, "2.5e-1" 2, "90" 0, "5e2" -2).
+int last_digit_places(std::string_view number) {
   const std::size_t e = number.find_first_of("eE");
   const std::string_view mantissa = number.substr(0, e);
   const std::size_t point = mantissa.find('.');
@@ -172,7 +173,15 @@ double digits_precision(std::string_view word) {
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
   }
-  return 0.5 * std::pow(10.0, exponent - decimals);
+  return decimals - exponent;
+}
+
+}  // namespace
+
+double digits_precision(std::string_view word) {
+  const std::size_t n = number_length(word);
+  if (n == 0) return 0.0;
+  return 0.5 * std::pow(10.0, -last_digit_places(word.substr(0, n)));
 }
 
 std::string refused_value(std::string_view word, Number_Reading reading) {
@@ -674,19 +683,7 @@ double coordinate_allowance(std::string_view word, double sd) {
 }
 
 int coordinate_decimals(std::string_view word) {
-  const std::size_t n = number_length(word);
-  const std::string_view number = word.substr(0, n);
-  const std::size_t e = number.find_first_of("eE");
-  const std::string_view mantissa = number.substr(0, e);
-  const std::size_t point = mantissa.find('.');
-  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-  int exponent = 0;
-  if (e != std::string_view::npos) {
-    std::string_view digits = number.substr(e + 1);
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-  }
-  return std::clamp(decimals - exponent, 0, 60);
+  return std::clamp(last_digit_places(word.substr(0, number_length(word))), 0, 60);
 }
 
 std::string coordinate_beyond_cells(std::string_view name, float value, std::string_view word) {

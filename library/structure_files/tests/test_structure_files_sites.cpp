@@ -210,6 +210,15 @@ TEST(StructureSites, TheAllowanceOfACoordinateIsWhatItsWordSays) {
     EXPECT_NEAR(detail::coordinate_allowance(c.word, c.sd), c.allowance, 1e-12) << c.word;
 }
 
+// The decimals a coordinate was read with, which its writers write at
+// least: the places of its last digit, trailing zeros kept.
+TEST(StructureSites, TheDecimalsOfACoordinateAreThoseOfItsLastDigit) {
+  const std::pair<const char*, int> cases[] = {{"0.2500", 4}, {"0.333330", 6}, {"0", 0},     {"-1.", 0},
+                                               {"0.4995(1)", 4}, {"2.5e-1", 2}, {"25e-2", 2}, {"5e2", 0},
+                                               {".5", 1},       {"0.33333340", 8}};
+  for (const auto& [word, decimals] : cases) EXPECT_EQ(detail::coordinate_decimals(word), decimals) << word;
+}
+
 }  // namespace
 
 namespace {
