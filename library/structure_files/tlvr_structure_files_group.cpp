@@ -740,10 +740,17 @@ std::string own_text(float value, float sd, int least, bool with_sd) {
 }
 
 // How far a coordinate held may lie from its value, as the digits it was
-// read with say (0 for a whole number or one no file gave).
+// read with say: 0 for a whole number, for one no file gave, and for one
+// those digits no longer give (placed on a site, or set since it was read),
+// which stands where its value is.
 double held_allowance(const Structure_Atom_Type& atom, std::size_t k) {
   const int d = atom.x_decimals[k];
-  return std::max(d > 0 ? 0.5 * std::pow(10.0, -d) : 0.0, static_cast<double>(std::fabs(atom.x_std[k])));
+  if (d <= 0) return 0.0;
+  double back = 0.0;
+  if (read_number(decimals_text(atom.x[k], 0.0f, d), back) != Number_Reading::read ||
+      static_cast<float>(back) != atom.x[k])
+    return 0.0;
+  return std::max(0.5 * std::pow(10.0, -d), static_cast<double>(std::fabs(atom.x_std[k])));
 }
 
 }  // namespace
