@@ -8,9 +8,9 @@ larger of the two); a whole number written without decimals ("0", "1.")
 is exact. A
 position is taken on a special position when the point of that position
 nearest it, in the crystal's metric, lies within those allowances in every
-coordinate, each widened by the spacing of single-precision reals at the
-coordinate (the readers hold the coordinate and its site within half of it
-each); of all such sites, the one of the largest site symmetry.
+coordinate, an allowance below the spacing of single-precision reals at the
+coordinate (the precision the readers hold it in) being taken as that
+spacing; of all such sites, the one of the largest site symmetry.
 
 The candidate sites are those cctbx finds (its site symmetry, special
 operator and multiplicity, from sgtbx) at the point of the fixed set of each
@@ -29,9 +29,9 @@ try:
 except ImportError as missing:
     sys.exit(f"cctbx is needed: {missing}")
 
-def held_rounding(v):
-    """The spacing of single-precision reals at v: the readers hold a
-    coordinate within half of it of its digits, and its site too."""
+def held_precision(v):
+    """The spacing of single-precision reals at v, the precision the readers
+    hold a coordinate in: an allowance below it is taken as it."""
     import numpy
 
     return float(numpy.spacing(numpy.float32(abs(v))))
@@ -82,7 +82,7 @@ def site_of(group_symbol, cell, words):
             if site.is_point_group_1():
                 continue
             q = site.special_op() * x
-            if all(abs(q[i] - x[i]) <= u[i] + held_rounding(x[i]) for i in range(3)):
+            if all(abs(q[i] - x[i]) <= max(u[i], held_precision(x[i])) + 1e-12 for i in range(3)):
                 multiplicity = site.multiplicity()
                 if multiplicity < best[0] or best[0] == 1:
                     best = (multiplicity, tuple(q))

@@ -544,20 +544,21 @@ Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& g
 // operators whose images of the position lie within what those allowances
 // allow and whose fixed point nearest it, in the crystal's metric, lies
 // within the allowance of every coordinate. Each allowance is widened by
-// the rounding of single precision at its coordinate (the spacing of the
-// reals there: the coordinate and its site are each held within half of
-// it), the operators' translations taken as the fractions they stand for
-// (a third, not its single-precision value); so where the
-// digits say more than single precision holds (0.33333333), the site is
-// decided at the precision the coordinate is held in. The position is
+// half the spacing of single-precision reals at its coordinate (the
+// coordinate read lies within it of its digits) and is never less than that
+// spacing, the precision the coordinate is held in; the operators'
+// translations are taken as the fractions they stand for (a third, not its
+// single-precision value). So where the digits say more than single
+// precision holds (0.33333333), the site is decided at the precision the
+// coordinate is held in. The position is
 // placed there once, moving no coordinate by more than its allowance (0.532
 // written to three decimals stays where 0.531 would be special, a third
 // written 0.333 or 0.6667 is one); one already on its site within that
 // rounding stays as it is. The multiplicity is that of the site: the
 // group's order over the order of those operators. A position off every
 // such site, or beyond max_site_coordinate, stays as it is, with its full
-// orbit. held_precision_decides says that the digits alone, finer than the
-// rounding, would have given another site.
+// orbit. held_precision_decides says that an allowance lies below the
+// precision held and the digits alone would have given another site.
 struct Site_Within {
   Vec3<float> position{};
   int multiplicity = 1;

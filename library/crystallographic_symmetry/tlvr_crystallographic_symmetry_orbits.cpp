@@ -7,10 +7,11 @@
 // coordinates lie within site_tolerance of a special position is taken as on
 // it; or, for a position known to the allowances its file's digits give,
 // within those allowances and the rounding of single precision, found
-// once. A position beyond max_site_coordinate is on none. The stabiliser is the group of the operators that fix that special
-// position, the multiplicity the number of operators over the stabiliser's
-// order, and the orbit has one point for each coset of the stabiliser, so
-// the three agree at any offset from the site.
+// once. A position beyond max_site_coordinate is on none. The stabiliser is
+// the group of the operators that fix that special position, the
+// multiplicity the number of operators over the stabiliser's order, and the
+// orbit has one point for each coset of the stabiliser, so the three agree
+// at any offset from the site.
 #include <algorithm>  // min, max, sort, lower_bound
 #include <array>
 #include <cmath>  // fabs, nearbyint
@@ -452,15 +453,18 @@ namespace {
 constexpr double image_rounding = 1.0e-12;
 
 // The bound of a position known to within `allowance` in each coordinate:
-// that allowance and the rounding of single precision at the coordinate
-// (held_rounding: the coordinate and its site each rounded), with the
-// rounding of the images beside; or, with `digits_alone`, the
-// allowance without the rounding of the coordinate.
+// that allowance and the half spacing of single precision by which the
+// coordinate read may lie from its digits, and never less than the spacing
+// itself, the precision the coordinate is held in (a position placed on a
+// site is held within half of it of the site, in each coordinate it
+// shares); with the rounding of the images beside. With `digits_alone`,
+// the allowance alone.
 Site_Bound allowance_bound(const Vec3<float>& x, const Vec3<double>& allowance, bool digits_alone = false) {
   Site_Bound bound{{}, image_rounding, {}};
   for (std::size_t k = 0; k < 3; ++k) {
     const double held = held_rounding(x[k]);
-    bound.allowance[k] = std::max(allowance[k], 0.0) + (digits_alone ? 0.0 : held);
+    const double given = std::max(allowance[k], 0.0);
+    bound.allowance[k] = digits_alone ? given : std::max(given + 0.5 * held, held);
     bound.stays[k] = held;
   }
   return bound;
@@ -480,10 +484,10 @@ Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, 
   if (operator_count(group) < 1) return {x, 1};
   const Site site = site_within_allowance(x, group, allowance);
   Site_Within within{site.position, operator_count(group) / static_cast<int>(site.stabilizer.size())};
-  // Digits finer than single precision holds the coordinate: the site of
-  // the held precision, and whether the digits alone would give another.
+  // An allowance below the precision the coordinate is held in: the site
+  // of that precision, and whether the digits alone would give another.
   bool finer = false;
-  for (std::size_t k = 0; k < 3; ++k) finer = finer || std::max(allowance[k], 0.0) < 0.5 * held_rounding(x[k]);
+  for (std::size_t k = 0; k < 3; ++k) finer = finer || std::max(allowance[k], 0.0) < held_rounding(x[k]);
   if (finer && searchable(x)) {
     const Site alone = nearest_site(x, group, allowance_bound(x, allowance, true));
     within.held_precision_decides = alone.stabilizer.size() != site.stabilizer.size();

@@ -847,8 +847,10 @@ int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group, c
   } else if (site.held_precision_decides) {
     add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) + " is given to more digits (" +
              allowed + ") than single precision holds: its site is decided at the precision its coordinates are " +
-             "held in, where it lies on a special position of its group, of multiplicity " +
-             std::to_string(site.multiplicity));
+             "held in, where it lies " +
+             (site.multiplicity < group.Multiplicity
+                  ? "on a special position of its group, of multiplicity " + std::to_string(site.multiplicity)
+                  : std::string("off every special position of its group")));
   }
   return std::max(1, site.multiplicity);
 }

@@ -39,8 +39,9 @@ struct Site_Case {
 // the file puts them, with the orbit of the site they are on). The sites
 // and multiplicities are cctbx's (scripts/generate_site_rule_cases.py): the
 // largest site symmetry whose special operator takes the position no
-// farther than its allowances, each widened by the spacing of single
-// precision at its coordinate. The thirds of P 6/m m m, written to six,
+// farther than its allowances, an allowance below the spacing of single
+// precision at its coordinate (the precision it is held in) taken as that
+// spacing. The thirds of P 6/m m m, written to six,
 // seven and eight decimals, lie at and beyond the last digit the rule
 // decides on.
 const std::vector<Site_Case>& site_cases() {
@@ -222,6 +223,44 @@ TEST(StructureSites, TheDecimalsOfACoordinateAreThoseOfItsLastDigit) {
 }  // namespace
 
 namespace {
+
+// Digits finer than single precision holds are decided at the precision
+// the coordinate is held in, and said: 0.33333332 lies 1.3e-8 from a third,
+// beyond the 5e-9 of its eight decimals, but is held 2e-8 from it, within
+// the spacing of single precision there (3e-8), and is taken on 4h of
+// P 6/m m m, the note naming it; 0.3333334, 6.7e-8 from a third where its
+// seven decimals allow 5e-8, above that spacing, is not (on the mirror
+// x,-x,z, of 12).
+TEST(StructureSites, DigitsFinerThanSinglePrecisionAreDecidedAtThePrecisionHeld) {
+  struct Case {
+    std::array<const char*, 3> written;
+    int multiplicity;
+    const char* note;  // its opening words after the position
+  };
+  const Case cases[] = {
+      {{"0.33333332", "0.66666668", "0.25"}, 4, " is given to more digits (0.000000005, 0.000000005, 0.005) than single "
+                                              "precision holds: its site is decided at the precision its coordinates "
+                                              "are held in, where it lies on a special position of its group, of "
+                                              "multiplicity 4"},
+      {{"0.33333333", "0.66666667", "0.25"}, 4, " is given to more digits"},
+      {{"0.3333334", "0.6666666", "0.25"}, 12, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "Title fine\nCell 5 5 6 90 90 120\nSpgr P 6/m m m\nAtom Ba1 Ba " +
+                             std::string(c.written[0]) + " " + c.written[1] + " " + c.written[2] + "\n";
+    const auto s = read_lines(split_lines(text), "fine.qzf", "qzf");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_EQ(s.atoms.atom[0].mult, c.multiplicity) << c.written[0];
+    if (*c.note == '\0') {
+      EXPECT_TRUE(structure_notes.empty()) << c.written[0] << ": " << structure_notes_text();
+      continue;
+    }
+    ASSERT_EQ(structure_notes.size(), 1u) << c.written[0];
+    EXPECT_EQ(structure_notes[0].rfind("Atom Ba1 at ", 0), 0u) << structure_notes[0];
+    EXPECT_NE(structure_notes[0].find(c.note), std::string::npos) << structure_notes[0];
+  }
+}
 
 // A coordinate beyond what a fractional coordinate can mean is refused at
 // its line by every structure reader, and never handed to the site search;
