@@ -8,7 +8,9 @@ larger of the two); a whole number written without decimals ("0", "1.")
 is exact. A
 position is taken on a special position when the point of that position
 nearest it, in the crystal's metric, lies within those allowances in every
-coordinate; of all such sites, the one of the largest site symmetry.
+coordinate, an allowance below the spacing of single-precision reals at the
+coordinate (the precision the readers hold it in) being taken as that
+spacing; of all such sites, the one of the largest site symmetry.
 
 The candidate sites are those cctbx finds (its site symmetry, special
 operator and multiplicity, from sgtbx) at the point of the fixed set of each
@@ -27,7 +29,12 @@ try:
 except ImportError as missing:
     sys.exit(f"cctbx is needed: {missing}")
 
-SLACK = 1e-6  # the rounding of single precision, as the readers allow it
+def held_precision(v):
+    """The spacing of single-precision reals at v, the precision the readers
+    hold a coordinate in: an allowance below it is taken as it."""
+    import numpy
+
+    return float(numpy.spacing(numpy.float32(abs(v))))
 
 
 def allowance(word):
@@ -75,7 +82,7 @@ def site_of(group_symbol, cell, words):
             if site.is_point_group_1():
                 continue
             q = site.special_op() * x
-            if all(abs(q[i] - x[i]) <= u[i] + SLACK for i in range(3)):
+            if all(abs(q[i] - x[i]) <= max(u[i], held_precision(x[i])) + 1e-12 for i in range(3)):
                 multiplicity = site.multiplicity()
                 if multiplicity < best[0] or best[0] == 1:
                     best = (multiplicity, tuple(q))
@@ -133,6 +140,19 @@ CASES = [
     ("F m -3 m", (5.0, 5.0, 5.0, 90, 90, 90), ("0.2501", "0.2500", "0.2499")),
     ("F m -3 m", (5.0, 5.0, 5.0, 90, 90, 90), ("0.000", "0.000", "0.001")),
     ("F m -3 m", (5.0, 5.0, 5.0, 90, 90, 90), ("0", "0", "0.0005")),
+    # P 6/m m m: the thirds of 2c, 2d and 4h and the mirror x,-x,z (12o)
+    # written to six, seven and eight decimals, at and beyond what each
+    # allows: 0.333330 is 3.3e-6 from a third, beyond its 5e-7; 0.3333336
+    # 2.7e-7, beyond its 5e-8.
+    ("P 6/m m m", HEXAGONAL, ("0.333330", "0.666670", "0.2500")),
+    ("P 6/m m m", HEXAGONAL, ("0.333333", "0.666667", "0.2500")),
+    ("P 6/m m m", HEXAGONAL, ("0.333334", "0.666666", "0.0")),
+    ("P 6/m m m", HEXAGONAL, ("0.333333", "0.666667", "0.5")),
+    ("P 6/m m m", HEXAGONAL, ("0.3333336", "0.6666664", "0.25")),
+    ("P 6/m m m", HEXAGONAL, ("0.3333333", "0.6666667", "0.25")),
+    ("P 6/m m m", HEXAGONAL, ("0.33333340", "0.66666660", "0.25")),
+    ("P 6/m m m", HEXAGONAL, ("0.33333350", "0.66666650", "0.25")),
+    ("P 6/m m m", HEXAGONAL, ("0.33333333", "0.66666667", "0.25")),
 ]
 
 

@@ -251,13 +251,15 @@ constexpr double same_position = 1.0e-3;
 
 // The atoms that lie within hair_distance of one of their own images: each
 // is named with the distance and the operator, and with what the import
-// took (the positions the file's coordinates give in the cell).
+// took (the positions the file's coordinates give in the cell). An atom
+// the control file's rule places (control_file_places) is said there.
 std::vector<std::string> atoms_off_their_elements(const sf::Structure_Atom_List_Type& list,
                                                   const cs::Group_Symmetry_Type& group, const cm::Cell_Type& cell) {
   std::vector<std::string> notes;
   const int ops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
   for (int i = 1; i <= list.natoms; ++i) {
     const sf::Structure_Atom_Type& a = tlvr::at1(list.atom, i);
+    if (cs::get_site_position(a.x, group) != a.x) continue;
     double nearest = hair_distance;
     int by = 0;
     for (int k = 2; k <= ops; ++k) {
@@ -283,6 +285,43 @@ std::vector<std::string> atoms_off_their_elements(const sf::Structure_Atom_List_
          << std::max(1, a.mult) << " positions of the cell (its occupancy as given, "
          << a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(std::max(1, a.mult))
          << "), not on the symmetry element";
+    notes.push_back(said.str());
+  }
+  return notes;
+}
+
+// A coordinate triplet as the import's notes write it.
+std::string triplet_text(const math_3d::Vec3<float>& x) {
+  std::ostringstream t;
+  t.precision(7);
+  t << x[0] << ' ' << x[1] << ' ' << x[2];
+  return t.str();
+}
+
+// The atoms of the structure that the control file's rule places: the
+// engine's reader places every atom within site_tolerance of a special
+// position of its group on it (get_site_position) whenever it reads the
+// control file, where the file's digits may keep the atom off it (0.4995(1)
+// beside a mirror at 1/2). Each is named with where the import takes it,
+// where the control file then holds it, the positions of the cell it stands
+// on there, and its occupancy factor, kept as the import takes it (so the
+// cell holds as many atoms, its site that many times over).
+std::vector<std::string> atoms_the_control_file_places(const Imported_Structure& s,
+                                                       const cs::Group_Symmetry_Type& group) {
+  std::vector<std::string> notes;
+  if (group.Multiplicity < 1) return notes;
+  for (const Imported_Atom& a : s.atoms) {
+    const math_3d::Vec3<float> x{a.x, a.y, a.z};
+    const math_3d::Vec3<float> site = cs::get_site_position(x, group);
+    if (site == x) continue;
+    const int m = std::max(1, cs::get_multip_pos(site, group));
+    std::ostringstream said;
+    said << "The atom " << text::trimmed(a.label) << ", which the import takes at " << triplet_text(x)
+         << " where the file's digits put it, lies within " << cs::site_tolerance
+         << " of a special position of its group: the control file's rule places it there, at "
+         << triplet_text(site) << ", on " << m << " positions of the cell, its occupancy factor " << a.occ
+         << " kept (" << a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(m)
+         << " times its site)";
     notes.push_back(said.str());
   }
   return notes;
@@ -326,6 +365,9 @@ std::string missing_structure_text(Structure_Format format, const std::string& s
 // near) and what the import noticed, one text.
 std::string read_structure(Structure_Format format, const std::string& file, Imported_Structure& s,
                            std::string& notes) {
+  // Only this file's notes: the QZF import reads without the library's
+  // structure reader, which would clear them.
+  sf::structure_notes.clear();
   const std::string fault = format == Structure_Format::cif     ? Read_Cif_Structure(file, s)
                             : format == Structure_Format::shelx ? Read_Shelx_Structure(file, s)
                                                                 : Read_Qzf_Structure(file, s);
@@ -376,7 +418,9 @@ std::string Read_Shelx_Structure(const std::string& file, Imported_Structure& s)
   s.has_wavelength = true;
   s.wavelength = wavelength;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
-  return take_atoms(atoms, s, false, file);
+  if (std::string fault = take_atoms(atoms, s, false, file); !fault.empty()) return fault;
+  s.notes = atoms_the_control_file_places(s, group);
+  return {};
 }
 
 std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
@@ -444,7 +488,9 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
     if (s.laue >= 15) s.laue -= 2;
   }
   s.notes = atoms_off_their_elements(atoms, group, cell);
-  return take_atoms(atoms, s, true, file);
+  if (std::string fault = take_atoms(atoms, s, true, file); !fault.empty()) return fault;
+  for (std::string& note : atoms_the_control_file_places(s, group)) s.notes.push_back(std::move(note));
+  return {};
 }
 
 std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
@@ -515,6 +561,11 @@ std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
     a.occ = k >= 5 ? numbers[4] : 1.0f;
     s.atoms.push_back(a);
   }
+  // The group the control file's symbol gives, for the atoms its rule places.
+  cs::Group_Symmetry_Type group;
+  cs::set_spacegroup(text::trimmed(s.symbol), group);
+  if (!cs::symm_error) s.notes = atoms_the_control_file_places(s, group);
+  cs::init_err_symm();
   return {};
 }
 
@@ -640,6 +691,7 @@ bool Import_Qzf_File(const std::string& file) {
     return false;
   }
   Take_Structure(c);
+  if (!notes.empty()) mb::show_warning_box(notes);
   return true;
 }
 

@@ -407,10 +407,11 @@ TEST_F(EditorImports, TheWrittenControlFileHoldsTheCifAsAnOutsideReaderReadsIt) 
   EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
 }
 
-// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.002 or
-// 0.001, 0.016 or 0.008 angstrom from its image under the mirror, beyond
-// what the file's three decimals allow) is said, with the distance and what
-// the import took: the file's position, of 6 in the cell. One within its
+// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.002, 0.016
+// angstrom from its image under the mirror, beyond what the file's three
+// decimals allow) is said, with the distance and what the import took: the
+// file's position, of 6 in the cell; at z = 0.001, within 0.001 of the
+// mirror, the control file's rule places it, which is said. One within its
 // standard deviation of the element (z = 0.001(1)) is placed on it by the
 // reader, which says so, and takes its site, of 3 in the cell. One on the
 // element or well off it is not said.
@@ -422,7 +423,12 @@ TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
   };
   const Case cases[] = {
       {"0.002", "The atom O1 lies 0.016 angstrom from its own image under ", 6.0f / 48.0f},
-      {"0.001", "The atom O1 lies 0.008 angstrom from its own image under ", 6.0f / 48.0f},
+      // Within 0.001 of the mirror: the control file's rule places it.
+      {"0.001",
+       "The atom O1, which the import takes at 0.5 0.5 0.001 where the file's digits put it, lies within 0.001 of a "
+       "special position of its group: the control file's rule places it there, at 0.5 0.5 0, on 3 positions of "
+       "the cell, its occupancy factor 0.125 kept (2 times its site)",
+       6.0f / 48.0f},
       {"0.001(1)",
        "Atom O1 at 0.5 0.5 0.001 lies within the precision of its coordinates (0.05, 0.05, 0.001) of a special "
        "position of its group: it is placed there, at 0.5 0.5 0",
@@ -452,12 +458,95 @@ TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
     ASSERT_EQ(drv::prompts().size(), before + 1);
     const std::string& message = drv::prompts().back().message;
     EXPECT_EQ(message.rfind(c.said, 0), 0u) << message;
-    if (c.occ == 6.0f / 48.0f) {
+    if (c.occ == 6.0f / 48.0f && std::string_view(c.z) != "0.001") {
       EXPECT_NE(message.find("it is taken where the file puts it, on 6 positions of the cell (its occupancy as given, 1"),
                 std::string::npos)
           << message;
     } else {
       EXPECT_EQ(message, c.said);
+    }
+  }
+}
+
+// An atom the file's digits keep off a special position, but within 0.001
+// of it (O1 of P m m m at x = 0.4995(1) or 0.4995, beside the mirror at
+// x = 1/2), is placed on it by the control file's own rule, which the
+// engine's reader applies whenever it reads the model: the import's message
+// names the atom, where the import takes it and where the control file
+// holds it, and the model holds it there, its occupancy factor as the file
+// gives it. The same in the three formats; an atom the reader places by its
+// digits (0.4995(5)) is said by the reader alone, and one beyond 0.001
+// (0.4985) or on the mirror is not said.
+TEST_F(EditorImports, AnAtomTheControlFilesRulePlacesIsNamed) {
+  const std::string placed =
+      "The atom O1, which the import takes at 0.4995 0.1 0.2 where the file's digits put it, lies within 0.001 "
+      "of a special position of its group: the control file's rule places it there, at 0.5 0.1 0.2, on 4 "
+      "positions of the cell, its occupancy factor 0.5 kept (1 times its site)";
+  const auto cif = [](const std::string& x) {
+    return "data_mirror\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+           "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P m m m'\nloop_\n"
+           "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+           "_atom_site_fract_z\n_atom_site_occupancy\nO1 O2- " + x + " 0.1 0.2 0.5\n";
+  };
+  const auto shelx = [](const std::string& x) {
+    return "TITL mirror\nCELL 0.71073 5 6 7 90 90 90\nLATT 1\nSYMM -X,-Y,Z\nSYMM -X,Y,-Z\nSYMM X,-Y,-Z\n"
+           "SFAC O\nUNIT 4\nFVAR 1.0\nO1 1 " + x + " 0.1 0.2 10.5 0.01\nEND\n";
+  };
+  const auto qzf = [](const std::string& x) {
+    return "Title mirror\nCell 5 6 7 90 90 90\nSpgr P m m m\nAtom O1 O " + x + " 0.1 0.2 1.0 0.5\n";
+  };
+  struct Case {
+    ed::Structure_Format format;
+    std::string x;
+    std::string said;  // the message, its opening words; "" for none
+    float x_in_model;
+    float occ;  // the occupancy factor taken: the chemical 0.5 on the site the reader gives
+  };
+  const std::vector<Case> cases = {
+      {ed::Structure_Format::cif, "0.4995(1)", placed, 0.5f, 0.5f},
+      {ed::Structure_Format::cif, "0.4995", placed, 0.5f, 0.5f},
+      {ed::Structure_Format::shelx, "0.4995", placed, 0.5f, 0.5f},
+      {ed::Structure_Format::qzf, "0.4995", placed, 0.5f, 0.5f},
+      {ed::Structure_Format::cif, "0.4995(5)",
+       "Atom O1 at 0.4995 0.1 0.2 lies within the precision of its coordinates (0.0005, 0.05, 0.05) of a special "
+       "position of its group: it is placed there, at 0.5 0.1 0.2",
+       0.5f, 0.25f},
+      // Beyond 0.001: where the file puts it, a hair off its image (said
+      // for a CIF) or not.
+      {ed::Structure_Format::cif, "0.4985", "The atom O1 lies 0.015 angstrom from its own image under ", 0.4985f, 0.5f},
+      {ed::Structure_Format::shelx, "0.4985", "", 0.4985f, 0.5f},
+      {ed::Structure_Format::qzf, "0.4985", "", 0.4985f, 0.5f},
+      {ed::Structure_Format::cif, "0.5", "", 0.5f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    const std::size_t before = drv::prompts().size();
+    if (!c.said.empty()) drv::answer_button("Warning Message", 1);
+    ed::Editor.Pcr_File_Stem = "m";
+    for (const char* old : {"m.cif", "m.ins", "m.qzf"}) std::filesystem::remove(dir / old);
+    bool imported = false;
+    if (c.format == ed::Structure_Format::cif) {
+      tool_tests::write_file(dir / "m.cif", cif(c.x));
+      imported = ed::Import_Cif_File();
+    } else if (c.format == ed::Structure_Format::shelx) {
+      tool_tests::write_file(dir / "m.ins", shelx(c.x));
+      imported = ed::Import_Shelx_File();
+    } else {
+      tool_tests::write_file(dir / "m.qzf", qzf(c.x));
+      imported = ed::Import_Qzf_File((dir / "m.qzf").string());
+    }
+    ASSERT_TRUE(imported);
+    EXPECT_FLOAT_EQ(atom_in_model(1).x, c.x_in_model);
+    EXPECT_FLOAT_EQ(atom_in_model(1).occ, c.occ);
+    if (c.said.empty()) {
+      EXPECT_EQ(drv::prompts().size(), before);
+      continue;
+    }
+    ASSERT_EQ(drv::prompts().size(), before + 1);
+    const std::string& message = drv::prompts().back().message;
+    EXPECT_EQ(message.rfind(c.said, 0), 0u) << message;
+    if (c.said == placed) {
+      EXPECT_EQ(message, placed);
     }
   }
 }

@@ -62,6 +62,9 @@ struct Structure_Atom_Type {
   Vec3f x_std{};
   Vec3f x_mult{};                // refinement multipliers
   std::array<int, 3> x_code{};   // refinement code numbers, 0 fixed
+  // The decimals each coordinate was read with ("0.2500" 4, "0" 0), which
+  // its writers write at least; -1 for a coordinate no file gave.
+  std::array<int, 3> x_decimals{-1, -1, -1};
   float occ = 0.0f;
   float occ_std = 0.0f;
   float occ_mult = 0.0f;

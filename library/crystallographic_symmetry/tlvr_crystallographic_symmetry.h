@@ -525,6 +525,14 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
 
 inline constexpr float site_tolerance = 0.001f;
 
+// The farthest a fractional coordinate lies from the origin, in cells, for
+// its site to be sought: beyond 2^13 cells single precision holds a
+// coordinate to no better than the site tolerance (its reals are 0.001 of a
+// cell apart there), so that no position means a site. A position beyond it
+// is on no special position here, and the structure readers refuse it at
+// its line.
+inline constexpr float max_site_coordinate = 8192.0f;
+
 // The special position x is taken on: the common fixed point of its site's
 // stabiliser nearest x, or x itself when it is on no special position. The
 // position given back is its own site.
@@ -535,16 +543,26 @@ Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& g
 // its standard deviation), in place of site_tolerance: the largest group of
 // operators whose images of the position lie within what those allowances
 // allow and whose fixed point nearest it, in the crystal's metric, lies
-// within the allowance of every coordinate, with the rounding of single
-// precision beside. The position is placed there once, moving no coordinate
-// by more than its allowance (0.532 written to three decimals stays where
-// 0.531 would be special, a third written 0.333 or 0.6667 is one), and the
-// multiplicity is that of the site: the group's order over the order of
-// those operators. A position off every such site stays as it is, with its
-// full orbit.
+// within the allowance of every coordinate. Each allowance is widened by
+// half the spacing of single-precision reals at its coordinate (the
+// coordinate read lies within it of its digits) and is never less than that
+// spacing, the precision the coordinate is held in; the operators'
+// translations are taken as the fractions they stand for (a third, not its
+// single-precision value). So where the digits say more than single
+// precision holds (0.33333333), the site is decided at the precision the
+// coordinate is held in. The position is
+// placed there once, moving no coordinate by more than its allowance (0.532
+// written to three decimals stays where 0.531 would be special, a third
+// written 0.333 or 0.6667 is one); one already on its site within that
+// rounding stays as it is. The multiplicity is that of the site: the
+// group's order over the order of those operators. A position off every
+// such site, or beyond max_site_coordinate, stays as it is, with its full
+// orbit. held_precision_decides says that an allowance lies below the
+// precision held and the digits alone would have given another site.
 struct Site_Within {
   Vec3<float> position{};
   int multiplicity = 1;
+  bool held_precision_decides = false;
 };
 Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance);
 // The orbit of x on the site site_within gives it, as get_orbit lays it out.

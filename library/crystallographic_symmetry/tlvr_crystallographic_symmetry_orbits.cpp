@@ -6,10 +6,12 @@
 // One rule decides the site of a position for all of them: a position whose
 // coordinates lie within site_tolerance of a special position is taken as on
 // it; or, for a position known to the allowances its file's digits give,
-// within those allowances, found once. The stabiliser is the group of the operators that fix that special
-// position, the multiplicity the number of operators over the stabiliser's
-// order, and the orbit has one point for each coset of the stabiliser, so
-// the three agree at any offset from the site.
+// within those allowances and the rounding of single precision, found
+// once. A position beyond max_site_coordinate is on none. The stabiliser is
+// the group of the operators that fix that special position, the
+// multiplicity the number of operators over the stabiliser's order, and the
+// orbit has one point for each coset of the stabiliser, so the three agree
+// at any offset from the site.
 #include <algorithm>  // min, max, sort, lower_bound
 #include <array>
 #include <cmath>  // fabs, nearbyint
@@ -92,16 +94,48 @@ struct Site_Operator {
 };
 
 // How far a position may be taken from where it is onto a special
-// position, coordinate by coordinate, and the rounding allowed beside it.
+// position, coordinate by coordinate, the rounding allowed beside it, and
+// how near its site a position stays where it is.
 struct Site_Bound {
   Vec3d allowance{};
   double slack = 0.0;
+  Vec3d stays{};
 };
 
-// The one rule of the routines that take a position without its precision.
-Site_Bound tolerance_bound() {
+// The one rule of the routines that take a position without its precision:
+// a position on its site within the rounding of its own coordinates stays.
+Site_Bound tolerance_bound(const Vec3<float>& x) {
   const double t = site_tolerance;
-  return {{t, t, t}, rounding_slack};
+  const double rounding = 4.0 * std::numeric_limits<float>::epsilon() *
+                          std::max({1.0, std::fabs(static_cast<double>(x[0])), std::fabs(static_cast<double>(x[1])),
+                                    std::fabs(static_cast<double>(x[2]))});
+  return {{t, t, t}, rounding_slack, {rounding, rounding, rounding}};
+}
+
+// The spacing of single-precision reals at v: a coordinate read into single
+// precision lies within half of it of its digits, and the site it is
+// compared with is held within half of it too.
+double held_rounding(float v) {
+  const float a = std::fabs(v);
+  return static_cast<double>(std::nextafter(a, std::numeric_limits<float>::infinity())) - a;
+}
+
+// Whether the position is one whose site may be sought (a finite position
+// within max_site_coordinate cells of the origin in every coordinate).
+bool searchable(const Vec3<float>& x) {
+  return std::fabs(x[0]) <= max_site_coordinate && std::fabs(x[1]) <= max_site_coordinate &&
+         std::fabs(x[2]) <= max_site_coordinate;
+}
+
+// A translation of an operator as the fraction it stands for: within the
+// rounding of single precision of a multiple of 1/48 (halves, thirds,
+// quarters, sixths, eighths, twelfths, twenty-fourths), that multiple
+// exactly; any other as it is held.
+double exact_translation(float t) {
+  const double held = t;
+  const double multiple = std::nearbyint(held * 48.0) / 48.0;
+  const double rounding = 2.0 * std::numeric_limits<float>::epsilon() * std::max(1.0, std::fabs(held));
+  return std::fabs(held - multiple) <= rounding ? multiple : held;
 }
 
 // The operators that may fix a special position p within the bound of x,
@@ -117,14 +151,15 @@ std::vector<Site_Operator> near_fixers(const Vec3<float>& x, const Group_Symmetr
     Site_Operator c{k, s.Rotation, {}, {}};
     bool near = true;
     for (int i = 0; i < 3 && near; ++i) {
-      double y = s.Translation[i];
+      const double translation = exact_translation(s.Translation[i]);
+      double y = translation;
       double spread = 0.0;
       for (int j = 0; j < 3; ++j) {
         y += s.Rotation[i][j] * xd[j];
         spread += std::fabs(static_cast<double>(s.Rotation[i][j] - (i == j ? 1 : 0))) * bound.allowance[j];
       }
       const double shift = std::nearbyint(xd[i] - y);
-      c.t[i] = s.Translation[i] + shift;
+      c.t[i] = translation + shift;
       c.shift[i] = static_cast<float>(shift);
       near = std::fabs(y + shift - xd[i]) <= spread + bound.slack;
     }
@@ -250,13 +285,13 @@ Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group, const 
   }
   Site site{x, {}};
   if (members.size() > 1) {
-    // A position on its site within the rounding of its own coordinates
-    // stays as it is, so that placing a placed position changes nothing.
+    // A position on its site within the bound's rounding of its own
+    // coordinates stays as it is, so that placing a placed position changes
+    // nothing; any other is placed, and said by the caller.
     const Vec3d p = mean_image(fixers, members, xd);
-    const double rounding =
-        4.0 * std::numeric_limits<float>::epsilon() * std::max(1.0, largest_component(xd));
-    if (largest_component({p[0] - xd[0], p[1] - xd[1], p[2] - xd[2]}) > rounding)
-      site.position = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    bool stays = true;
+    for (int i = 0; i < 3; ++i) stays = stays && std::fabs(p[i] - xd[i]) <= bound.stays[i];
+    if (!stays) site.position = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
   }
   for (int m : members) site.stabilizer.push_back(fixers[static_cast<std::size_t>(m)]);
   std::sort(site.stabilizer.begin() + 1, site.stabilizer.end(), [](const Site_Operator& a, const Site_Operator& b) {
@@ -269,10 +304,10 @@ Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group, const 
 // stays: the position it gives is then its own site, so that a position
 // once placed on its site keeps that site.
 Site site_of(const Vec3<float>& x, const Group_Symmetry_Type& group) {
-  const Site_Bound bound = tolerance_bound();
-  Site site = nearest_site(x, group, bound);
+  if (!searchable(x)) return {x, std::vector<Site_Operator>(1)};
+  Site site = nearest_site(x, group, tolerance_bound(x));
   for (int pass = 0; pass < 4 && site.stabilizer.size() > 1; ++pass) {
-    Site again = nearest_site(site.position, group, bound);
+    Site again = nearest_site(site.position, group, tolerance_bound(site.position));
     const bool same = again.position == site.position && again.stabilizer.size() == site.stabilizer.size();
     site = std::move(again);
     if (same) break;
@@ -413,15 +448,34 @@ Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& g
 
 namespace {
 
-// The site of x within the allowances of its coordinates, with the rounding
-// of single precision beside (for coordinates of a few cells far below the
-// half unit of the fifth decimal), found once.
+// The rounding of an image of a position, computed in double precision
+// from the translations as the fractions they stand for (exact_translation).
+constexpr double image_rounding = 1.0e-12;
+
+// The bound of a position known to within `allowance` in each coordinate:
+// that allowance and the half spacing of single precision by which the
+// coordinate read may lie from its digits, and never less than the spacing
+// itself, the precision the coordinate is held in (a position placed on a
+// site is held within half of it of the site, in each coordinate it
+// shares); with the rounding of the images beside. With `digits_alone`,
+// the allowance alone.
+Site_Bound allowance_bound(const Vec3<float>& x, const Vec3<double>& allowance, bool digits_alone = false) {
+  Site_Bound bound{{}, image_rounding, {}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double held = held_rounding(x[k]);
+    const double given = std::max(allowance[k], 0.0);
+    bound.allowance[k] = digits_alone ? given : std::max(given + 0.5 * held, held);
+    bound.stays[k] = held;
+  }
+  return bound;
+}
+
+// The site of x within the allowances of its coordinates, as
+// allowance_bound gives them, found once; a position beyond
+// max_site_coordinate is on none.
 Site site_within_allowance(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
-  const double size = std::max({1.0, std::fabs(static_cast<double>(x[0])), std::fabs(static_cast<double>(x[1])),
-                                std::fabs(static_cast<double>(x[2]))});
-  const Site_Bound bound{{std::max(allowance[0], 0.0), std::max(allowance[1], 0.0), std::max(allowance[2], 0.0)},
-                         8.0 * std::numeric_limits<float>::epsilon() * size};
-  return nearest_site(x, group, bound);
+  if (!searchable(x)) return {x, std::vector<Site_Operator>(1)};
+  return nearest_site(x, group, allowance_bound(x, allowance));
 }
 
 }  // namespace
@@ -429,7 +483,16 @@ Site site_within_allowance(const Vec3<float>& x, const Group_Symmetry_Type& grou
 Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
   if (operator_count(group) < 1) return {x, 1};
   const Site site = site_within_allowance(x, group, allowance);
-  return {site.position, operator_count(group) / static_cast<int>(site.stabilizer.size())};
+  Site_Within within{site.position, operator_count(group) / static_cast<int>(site.stabilizer.size())};
+  // An allowance below the precision the coordinate is held in: the site
+  // of that precision, and whether the digits alone would give another.
+  bool finer = false;
+  for (std::size_t k = 0; k < 3; ++k) finer = finer || std::max(allowance[k], 0.0) < held_rounding(x[k]);
+  if (finer && searchable(x)) {
+    const Site alone = nearest_site(x, group, allowance_bound(x, allowance, true));
+    within.held_precision_decides = alone.stabilizer.size() != site.stabilizer.size();
+  }
+  return within;
 }
 
 void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance, int& mult,

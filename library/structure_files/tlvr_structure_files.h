@@ -439,9 +439,22 @@ std::vector<std::string> shx_atom_labels(std::span<const Structure_Atom_Type> at
 // The line of an atom (two for an anisotropic one, joined by "="): label,
 // type number, x y z (a coordinate beyond -5 to 5 taken into the cell),
 // the occupancy fixed and the Uiso or U11 U22 U33 U23 U13 U12, each with
-// the digits that give it back.
+// the digits that give it back; the coordinates with the decimals they
+// were read with, five at least, and, with the group, as many as the
+// readers' site rule needs to place the atom where it stands.
 std::vector<std::string> shx_atom_lines(std::string_view label, int type, const Structure_Atom_Type& atom,
-                                        const Cell_Type& cell);
+                                        const Cell_Type& cell, const Group_Symmetry_Type* group = nullptr);
+
+// ---- Coordinates as the writers write them -------------------------------------
+// The texts of the atom's three coordinates as a structure writer writes
+// them: each with the decimals it was read with (x_decimals), at least
+// `least`, with its standard deviation in parentheses when `with_sd`, and
+// with the digits that give it back; then, with the group, as many more
+// decimals as the readers' site rule needs to place the atom where it
+// stands: on the site it is on, or off every special position. A coordinate no file gave stands where its value is, on a site
+// only within the rounding of single precision.
+std::array<std::string, 3> coordinate_texts(const Structure_Atom_Type& atom, const Group_Symmetry_Type* group,
+                                            int least, bool with_sd);
 
 // ---- CIF writer ------------------------------------------------------------------
 // A CIF of the structure: kind 0 the single-crystal and kind 1 the powder

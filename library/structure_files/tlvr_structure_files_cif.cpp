@@ -356,6 +356,25 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     return;
   }
   if (!rows_complete(*table)) return;
+  // The oxidation numbers of the atom types, by type symbol: an atom of a
+  // type that has one holds it as its charge.
+  std::vector<std::pair<std::string, float>> oxidation;
+  int oxidation_col = 0;
+  if (const Cif_Table* types = text.find("_atom_type_oxidation_number", &oxidation_col)) {
+    const int symbol_col = types->column("_atom_type_symbol");
+    for (std::size_t row = 1; symbol_col != 0 && row <= types->complete_rows(); ++row) {
+      const Cif_Value& number = types->value(row, oxidation_col);
+      if (says_nothing(&types->value(row, symbol_col)) || number.is_placeholder()) continue;
+      float q = 0.0f, sd = 0.0f;
+      const std::string word = one_line(number);
+      if (const Number_Reading reading = read_number(word, q, sd); reading != Number_Reading::read) {
+        set_error(" Error reading atoms: line " + std::to_string(number.line) +
+                  ", item _atom_type_oxidation_number, " + refused_value(word, reading));
+        return;
+      }
+      oxidation.emplace_back(one_line(types->value(row, symbol_col)), q);
+    }
+  }
   std::vector<Structure_Atom_Type> read;
   std::vector<std::string> row_labels;   // of every row, in order
   std::vector<bool> row_isotropic;       // typed Uiso or Biso
@@ -374,6 +393,8 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     const std::string type = typed ? one_line(table->value(row, type_col)) : atom.label;
     atom.chem_symbol = detail::chemical_symbol_of(type);
     if (typed) atom.charge = detail::charge_of_symbol(type);
+    for (const auto& [symbol, q] : oxidation)
+      if (typed && symbol == type) atom.charge = q;
     atom.scatterer_symbol = typed ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
     // A site the file flags as a dummy (_atom_site_calc_flag dum, a point
     // such as a centroid, often written at -1 -1 -1 with an occupancy of 2)
@@ -401,7 +422,16 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     std::array<double, 3> allowance{};
     for (std::size_t k = 0; k < 3; ++k) {
       if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
-      allowance[k] = detail::coordinate_allowance(one_line(table->value(row, x_col[k])), atom.x_std[k]);
+      const Cif_Value& x = table->value(row, x_col[k]);
+      const std::string word = one_line(x);
+      if (const std::string beyond = detail::coordinate_beyond_cells("coordinate", atom.x[k], word);
+          !beyond.empty()) {
+        set_error(" Error reading atoms: line " + std::to_string(x.line) + ", item " + std::string(x_items[k]) +
+                  ", " + beyond);
+        return;
+      }
+      allowance[k] = detail::coordinate_allowance(word, atom.x_std[k]);
+      atom.x_decimals[k] = detail::coordinate_decimals(word);
     }
     if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
     // An occupancy is the part of the site the atom fills: a negative one

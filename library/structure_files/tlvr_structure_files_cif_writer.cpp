@@ -1,6 +1,13 @@
 // CIF writer of the structural data of a crystal structure.
-#include <cmath>  // sqrt
+#include <algorithm>  // none_of
+#include <array>
+#include <cctype>    // isalpha
+#include <charconv>  // to_chars: the shortest text of a charge
+#include <cmath>     // sqrt, fabs, round
+#include <cstdio>    // snprintf
 #include <string>
+#include <utility>  // pair
+#include <vector>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -159,24 +166,6 @@ void write_form_publication(const Form& f, int kind) {
   f.line("# If more than one structure is reported, the remaining sections should be");
   f.line("# completed per structure. For each data set, replace the '?' in the");
   f.line("# data_? line below by a unique identifier.");
-}
-
-// Section 5, the chemical data.
-void write_form_chemistry(const Form& f) {
-  f.section("# 5. CHEMICAL DATA");
-  f.text("_chemical_name_systematic");
-  f.items({"_chemical_name_common", "_chemical_formula_moiety", "_chemical_formula_structural",
-           "_chemical_formula_analytical", "_chemical_formula_iupac", "_chemical_formula_sum",
-           "_chemical_formula_weight", "_chemical_melting_point"},
-          34);
-  f.item("_chemical_compound_source", 34, {"# for minerals and", "# natural products"});
-  f.blank();
-  f.line("loop_");
-  for (const char* n : {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
-                        "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"})
-    f.line(std::string("    ") + n);
-  f.line(Form::padded("    _atom_type_scat_length_neutron", 41) + "# include if applicable");
-  f.line("?   ?   ?   ?   ?   ?");
 }
 
 // The crystal, specimen, experiment and refinement items between the cell and the atoms.
@@ -429,9 +418,69 @@ std::string type_symbol(const Structure_Atom_Type& a) {
   return std::string(text::stripped(s));
 }
 
+// The largest charge a type symbol writes as one digit, as the readers
+// take it back (charge_of_symbol).
+constexpr float largest_symbol_charge = 9.0f;
+
+// The type symbol with the charge the atom holds: its own when that
+// carries the charge already ("Cr3+"), else its element (the letters it
+// opens with) followed by the charge and its sign ("W6+", "O2-", and
+// "Fe2.5+" for a charge no digit writes, which the oxidation numbers of the
+// atom types then give); its own for an atom of no charge or no letters.
+std::string charged_type_symbol(const Structure_Atom_Type& a) {
+  const std::string symbol = type_symbol(a);
+  if (a.charge == 0.0f || !std::isfinite(a.charge) || detail::charge_of_symbol(symbol) == a.charge) return symbol;
+  std::string element;
+  for (char c : symbol) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    element += c;
+  }
+  if (element.empty()) return symbol;
+  const float q = std::fabs(a.charge);
+  std::array<char, 48> digits{};
+  if (q == std::round(q) && q <= largest_symbol_charge) {
+    std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(q));
+  } else {
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size() - 1, q);
+    *written.ptr = '\0';
+  }
+  return element + digits.data() + (a.charge > 0.0f ? "+" : "-");
+}
+
+// Whether the type symbols written carry every charge the atoms hold (a
+// whole one of one digit), so that no oxidation number is needed.
+bool symbols_carry_charges(const Structure_Atom_List_Type& atoms) {
+  for (int i = 1; i <= atoms.natoms && i <= static_cast<int>(atoms.atom.size()); ++i) {
+    const Structure_Atom_Type& a = at1(atoms.atom, i);
+    if (a.charge != 0.0f && detail::charge_of_symbol(charged_type_symbol(a)) != a.charge) return false;
+  }
+  return true;
+}
+
+// The type symbols of the charged atoms, each once in the order of the
+// atoms, with the charge of its first atom.
+std::vector<std::pair<std::string, float>> charged_types(const Structure_Atom_List_Type& atoms) {
+  std::vector<std::pair<std::string, float>> types;
+  for (int i = 1; i <= atoms.natoms && i <= static_cast<int>(atoms.atom.size()); ++i) {
+    const Structure_Atom_Type& a = at1(atoms.atom, i);
+    const std::string symbol = charged_type_symbol(a);
+    if (a.charge == 0.0f || symbol.empty()) continue;
+    if (std::none_of(types.begin(), types.end(), [&](const auto& t) { return t.first == symbol; }))
+      types.emplace_back(symbol, a.charge);
+  }
+  return types;
+}
+
+// The oxidation number as written: the shortest text that gives it back.
+std::string oxidation_text(float q) {
+  std::array<char, 48> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), q);
+  return std::string(digits.data(), written.ptr);
+}
+
 // The type symbol as the row writes it: "?" for none.
 void add_type_symbol(Row_Lines& row, const Structure_Atom_Type& a) {
-  const std::string symbol = type_symbol(a);
+  const std::string symbol = charged_type_symbol(a);
   if (symbol.empty())
     row.add_written("?");
   else
@@ -456,6 +505,36 @@ std::string block_code(std::string_view name) {
   return code.empty() ? std::string("?") : code;
 }
 
+// Section 5, the chemical data; the atom types of the charged atoms with
+// their oxidation numbers when the type symbols do not carry them all.
+void write_form_chemistry(const Form& f, const Structure_Atom_List_Type& atoms) {
+  f.section("# 5. CHEMICAL DATA");
+  f.text("_chemical_name_systematic");
+  f.items({"_chemical_name_common", "_chemical_formula_moiety", "_chemical_formula_structural",
+           "_chemical_formula_analytical", "_chemical_formula_iupac", "_chemical_formula_sum",
+           "_chemical_formula_weight", "_chemical_melting_point"},
+          34);
+  f.item("_chemical_compound_source", 34, {"# for minerals and", "# natural products"});
+  f.blank();
+  f.line("loop_");
+  for (const char* n : {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
+                        "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"})
+    f.line(std::string("    ") + n);
+  f.line(Form::padded("    _atom_type_scat_length_neutron", 41) + "# include if applicable");
+  if (symbols_carry_charges(atoms)) {
+    f.line("?   ?   ?   ?   ?   ?");
+    return;
+  }
+  f.line("    _atom_type_oxidation_number");
+  Row_Lines row(f.lun);
+  for (const auto& [symbol, q] : charged_types(atoms)) {
+    row.add_text(symbol);
+    for (int k = 0; k < 5; ++k) row.add_written("?");
+    row.add_written(oxidation_text(q));
+    row.flush();
+  }
+}
+
 }  // namespace
 
 void write_cif_submission_form(std::string_view filename, int kind, std::string_view block_name,
@@ -474,7 +553,19 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
   line(" ");
   line("data_" + block_code(block_name));
   line(" ");
-  if (kind <= 1) write_form_chemistry(form);
+  if (kind <= 1) write_form_chemistry(form, atoms);
+  if (kind >= 2 && !symbols_carry_charges(atoms)) {
+    line("loop_");
+    line("    _atom_type_symbol");
+    line("    _atom_type_oxidation_number");
+    Row_Lines row(lun);
+    for (const auto& [symbol, q] : charged_types(atoms)) {
+      row.add_text(symbol);
+      row.add_written(oxidation_text(q));
+      row.flush();
+    }
+    line(" ");
+  }
   line(" ");
   line(separator);
   line(" ");
@@ -522,7 +613,7 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     const float scale = a.mult > 0 ? m_general / static_cast<float>(a.mult) : 1.0f;
     Row_Lines row(lun);
     row.add_text(text::stripped(a.label));
-    for (std::size_t k = 0; k < 3; ++k) row.add_written(with_sd(a.x[k], a.x_std[k]));
+    for (const std::string& x : coordinate_texts(a, &group, 0, true)) row.add_written(x);
     std::string adp = ".";
     if (a.thermal_kind == "isotr") {
       row.add_written(

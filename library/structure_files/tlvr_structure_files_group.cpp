@@ -158,10 +158,11 @@ Number_Reading read_number(std::string_view word, double& value) {
   return Number_Reading::read;
 }
 
-double digits_precision(std::string_view word) {
-  const std::size_t n = number_length(word);
-  if (n == 0) return 0.0;
-  const std::string_view number = word.substr(0, n);
+namespace {
+
+// The places of a number's last digit below its unit: the decimals of its
+// mantissa less its exponent ("5.431" 3, "2.5e-1" 2, "90" 0, "5e2" -2).
+int last_digit_places(std::string_view number) {
   const std::size_t e = number.find_first_of("eE");
   const std::string_view mantissa = number.substr(0, e);
   const std::size_t point = mantissa.find('.');
@@ -172,7 +173,15 @@ double digits_precision(std::string_view word) {
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
   }
-  return 0.5 * std::pow(10.0, exponent - decimals);
+  return decimals - exponent;
+}
+
+}  // namespace
+
+double digits_precision(std::string_view word) {
+  const std::size_t n = number_length(word);
+  if (n == 0) return 0.0;
+  return 0.5 * std::pow(10.0, -last_digit_places(word.substr(0, n)));
 }
 
 std::string refused_value(std::string_view word, Number_Reading reading) {
@@ -683,6 +692,129 @@ double coordinate_allowance(std::string_view word, double sd) {
   return std::max(exact ? 0.0 : digits_precision(word), std::fabs(sd));
 }
 
+int coordinate_decimals(std::string_view word) {
+  return std::clamp(last_digit_places(word.substr(0, number_length(word))), 0, 60);
+}
+
+std::string coordinate_beyond_cells(std::string_view name, float value, std::string_view word) {
+  if (std::fabs(value) <= cs::max_site_coordinate) return {};
+  return "the " + std::string(name) + " value '" + su::printable_excerpt(word) + "' lies more than " +
+         std::to_string(static_cast<int>(cs::max_site_coordinate)) +
+         " cells from the origin, where no fractional coordinate of an atom lies";
+}
+
+}  // namespace tlvr::structure_files::detail
+
+namespace tlvr::structure_files {
+
+using detail::coordinate_allowance;
+using detail::read_number;
+using detail::Number_Reading;
+namespace cs = tlvr::crystallographic_symmetry;
+
+namespace {
+
+// The coordinate to `decimals` places, with its deviation in units of the
+// last of them (at least one) when it has one.
+std::string decimals_text(float value, float sd, int decimals) {
+  std::array<char, 128> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, static_cast<double>(value));
+  std::string t(buffer.data());
+  if (sd > 0.0f) {
+    const double units = std::max(1.0, std::round(static_cast<double>(sd) * std::pow(10.0, decimals)));
+    std::snprintf(buffer.data(), buffer.size(), "(%.0f)", units);
+    t += buffer.data();
+  }
+  return t;
+}
+
+// The places after the point of a number's text (its deviation aside).
+int places_of(std::string_view t) {
+  const std::string_view number = t.substr(0, t.find('('));
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos || number.find_first_of("eE") != std::string_view::npos) return -1;
+  return static_cast<int>(number.size() - point - 1);
+}
+
+// The text a writer gives a coordinate it holds without digits of its own:
+// with its deviation, the digits of value_with_sd_kept; without, `least`
+// decimals when they give the value back, else the shortest text that does.
+std::string own_text(float value, float sd, int least, bool with_sd) {
+  if (with_sd) return std::string(text::stripped(detail::value_with_sd_kept(value, sd)));
+  const std::string t = decimals_text(value, 0.0f, least);
+  double back = 0.0;
+  if (read_number(t, back) == Number_Reading::read && static_cast<float>(back) == value) return t;
+  std::array<char, 48> buffer{};
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), written.ptr);
+}
+
+// How far a coordinate held may lie from its value, as the digits it was
+// read with say: 0 for a whole number, for one no file gave, and for one
+// those digits no longer give (placed on a site, or set since it was read),
+// which stands where its value is.
+double held_allowance(const Structure_Atom_Type& atom, std::size_t k) {
+  const int d = atom.x_decimals[k];
+  if (d <= 0) return 0.0;
+  double back = 0.0;
+  if (read_number(decimals_text(atom.x[k], 0.0f, d), back) != Number_Reading::read ||
+      static_cast<float>(back) != atom.x[k])
+    return 0.0;
+  return std::max(0.5 * std::pow(10.0, -d), static_cast<double>(std::fabs(atom.x_std[k])));
+}
+
+}  // namespace
+
+std::array<std::string, 3> coordinate_texts(const Structure_Atom_Type& atom, const Group_Symmetry_Type* group,
+                                            int least, bool with_sd) {
+  std::array<std::string, 3> texts;
+  std::array<int, 3> decimals{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float sd = with_sd ? atom.x_std[k] : 0.0f;
+    texts[k] = own_text(atom.x[k], sd, least, with_sd);
+    const int own = places_of(texts[k]);
+    decimals[k] = std::max(own, atom.x_decimals[k]);
+    if (own >= 0 && decimals[k] > own) texts[k] = decimals_text(atom.x[k], sd, decimals[k]);
+  }
+  if (!group || group->Multiplicity < 1) return texts;
+  for (float x : atom.x)
+    if (!(std::fabs(x) <= cs::max_site_coordinate)) return texts;
+  // Where the atom stands: the site of its coordinates as held.
+  const cs::Site_Within stands =
+      cs::site_within(atom.x, *group, {held_allowance(atom, 0), held_allowance(atom, 1), held_allowance(atom, 2)});
+  constexpr int most_decimals = 12;
+  for (;;) {
+    cs::Vec3<float> back{};
+    std::array<double, 3> allowance{};
+    bool readable = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+      float sd = 0.0f;
+      readable = readable && read_number(texts[k], back[k], sd) == Number_Reading::read;
+      allowance[k] = coordinate_allowance(texts[k], sd);
+    }
+    if (!readable) return texts;
+    const cs::Site_Within read = cs::site_within(back, *group, {allowance[0], allowance[1], allowance[2]});
+    bool same = read.multiplicity == stands.multiplicity;
+    for (std::size_t k = 0; k < 3 && same; ++k)
+      same = std::fabs(static_cast<double>(read.position[k]) - stands.position[k]) <=
+             allowance[k] + 2.0 * std::numeric_limits<float>::epsilon() * std::max(1.0f, std::fabs(atom.x[k]));
+    if (same) return texts;
+    // One more decimal in every coordinate: the site couples them.
+    bool more = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (decimals[k] < 0 || decimals[k] >= most_decimals) continue;
+      ++decimals[k];
+      texts[k] = decimals_text(atom.x[k], with_sd ? atom.x_std[k] : 0.0f, decimals[k]);
+      more = true;
+    }
+    if (!more) return texts;
+  }
+}
+
+}  // namespace tlvr::structure_files
+
+namespace tlvr::structure_files::detail {
+
 namespace {
 
 std::string triplet(const std::array<float, 3>& v) {
@@ -707,15 +839,28 @@ std::string allowance_text(double a) {
 int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group, const std::array<double, 3>& allowance) {
   if (group.Multiplicity < 1) return 1;
   const cs::Site_Within site = cs::site_within(atom.x, group, {allowance[0], allowance[1], allowance[2]});
+  const bool one = allowance[0] == allowance[1] && allowance[1] == allowance[2];
+  const std::string allowed = one ? allowance_text(allowance[0])
+                                  : allowance_text(allowance[0]) + ", " + allowance_text(allowance[1]) + ", " +
+                                        allowance_text(allowance[2]);
+  // Digits finer than single precision holds: the site is decided at the
+  // precision the coordinates are held in, and said.
+  const std::string held = site.held_precision_decides
+                               ? ", finer than single precision holds them: the site is decided at the precision "
+                                 "they are held in"
+                               : "";
   if (site.position != atom.x) {
-    const bool one = allowance[0] == allowance[1] && allowance[1] == allowance[2];
-    const std::string allowed = one ? allowance_text(allowance[0])
-                                    : allowance_text(allowance[0]) + ", " + allowance_text(allowance[1]) + ", " +
-                                          allowance_text(allowance[2]);
     add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) +
-             " lies within the precision of its coordinates (" + allowed +
+             " lies within the precision of its coordinates (" + allowed + held +
              ") of a special position of its group: it is placed there, at " + triplet(site.position));
     atom.x = site.position;
+  } else if (site.held_precision_decides) {
+    add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) + " is given to more digits (" +
+             allowed + ") than single precision holds: its site is decided at the precision its coordinates are " +
+             "held in, where it lies " +
+             (site.multiplicity < group.Multiplicity
+                  ? "on a special position of its group, of multiplicity " + std::to_string(site.multiplicity)
+                  : std::string("off every special position of its group")));
   }
   return std::max(1, site.multiplicity);
 }

@@ -40,9 +40,11 @@ void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& 
 // the module's error naming the first that cannot.
 bool qzf_atoms_writable(std::span<const Structure_Atom_Type> atoms);
 // The QZF atom table of the atoms ("!  No atoms ..." when there are none);
-// anisotropic values are converted in the cell. Nothing is written when an
-// atom's label cannot be (qzf_atoms_writable).
-void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell);
+// anisotropic values are converted in the cell, coordinates written as
+// coordinate_texts gives them in the group when there is one. Nothing is
+// written when an atom's label cannot be (qzf_atoms_writable).
+void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell,
+                          const Group_Symmetry_Type* group = nullptr);
 
 // Lines first and last of phase block `phase` (1 when absent): a block runs
 // from its "phase_" line to the next one, a file without such a line is one
@@ -232,13 +234,23 @@ std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusa
 // when that is larger ("0.532" 0.0005, "0.5320(4)" 0.0004); a whole number
 // written without decimals or an exponent ("0", "1", "-1.") is exact.
 double coordinate_allowance(std::string_view word, double sd);
+// The decimals of a coordinate's word, the places of its last digit after
+// the point ("0.2500" 4, "0" 0, "2.5e-1" 2, "25e-2" 2, "5e2" 0).
+int coordinate_decimals(std::string_view word);
+// The refusal of a coordinate beyond max_site_coordinate cells from the
+// origin (crystallographic_symmetry), naming it ("x") and its word; empty
+// for one within them.
+std::string coordinate_beyond_cells(std::string_view name, float value, std::string_view word);
+
 
 // The atom placed on the special position of the group its coordinates lie
 // on within the allowance of each (coordinate_allowance; once, moving no
 // coordinate by more than its allowance: crystallographic_symmetry's
 // site_within), a note saying so naming the atom; the multiplicity of its
 // site, at least 1. An atom beyond the allowances of every special position
-// keeps where the file puts it and its full orbit.
+// keeps where the file puts it and its full orbit. Where the digits say
+// more than single precision holds and the precision held decides the site,
+// a note says so naming the atom, moved or not.
 int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group, const std::array<double, 3>& allowance);
 // The atom placed by the site tolerance of the group routines, as the
 // engine places the atoms of its control file.

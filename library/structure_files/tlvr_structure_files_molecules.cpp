@@ -135,14 +135,14 @@ void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional
   const int lun = unit.value_or(6);
   const auto atoms = free_atoms_of(crystal);
   if (!detail::qzf_atoms_writable(atoms)) return;
-  if (!atoms.empty()) detail::write_qzf_atom_table(lun, atoms, crystal.cell);
+  if (!atoms.empty()) detail::write_qzf_atom_table(lun, atoms, crystal.cell, &crystal.space_group);
   const std::size_t n =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(crystal.n_molecules, 0)), crystal.molecules.size());
   for (std::size_t k = 0; k < n; ++k) write_molecule_block(lun, crystal.molecules[k]);
 }
 
 void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit) {
-  detail::write_qzf_atom_table(unit.value_or(6), free_atoms_of(crystal), crystal.cell);
+  detail::write_qzf_atom_table(unit.value_or(6), free_atoms_of(crystal), crystal.cell, &crystal.space_group);
 }
 
 // ---- Molecule blocks read from a phase block --------------------------------------

@@ -2,6 +2,7 @@
 // phase block of a control file.
 #include <algorithm>  // min, max, any_of
 #include <array>
+#include <cstdio>  // snprintf
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ bool is_data_line(std::string_view line) {
 }
 
 bool contains(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
+
+// A number as a message shows it ("1e+24").
+std::string shown_number(float v) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(v));
+  return text.data();
+}
 
 int numbers_of(std::string_view text, std::array<float, numbers_per_line>& v, std::array<int, numbers_per_line>& iv) {
   int n = 0;
@@ -173,6 +181,13 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       set_error(" => Problems reading Atoms on PCR file: line " + std::to_string(i));
       return;
     }
+    for (std::size_t k = 0; k < 3; ++k)
+      if (const std::string beyond = detail::coordinate_beyond_cells(std::array{"x", "y", "z"}[k], v[k],
+                                                                     shown_number(v[k]));
+          !beyond.empty()) {
+        set_error(" => Problems reading Atoms on PCR file: line " + std::to_string(i) + ", " + beyond);
+        return;
+      }
     Structure_Atom_Type& a = at1(atoms.atom, ++nread);
     a.label = label;
     a.chem_symbol = detail::chemical_symbol_of(type);

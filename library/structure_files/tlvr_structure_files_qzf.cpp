@@ -439,8 +439,15 @@ void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given
                 std::string(atom_numbers[k]) + " value is too large a number");
       return;
     }
+  for (std::size_t k = 0; k < 3; ++k)
+    if (const std::string beyond = detail::coordinate_beyond_cells(atom_numbers[k], v[k], numbers.words[k]);
+        !beyond.empty()) {
+      set_error("Error reading Coordinates of atom:" + std::string(trimmed(atom.label)) + ": " + beyond);
+      return;
+    }
   atom.x = {v[0], v[1], v[2]};
   atom.x_std = {s[0], s[1], s[2]};
+  for (std::size_t k = 0; k < 3; ++k) atom.x_decimals[k] = detail::coordinate_decimals(numbers.words[k]);
   if (allowance)
     for (std::size_t k = 0; k < 3; ++k) (*allowance)[k] = detail::coordinate_allowance(numbers.words[k], s[k]);
   if (n >= 4) {

@@ -31,9 +31,12 @@ namespace {
 // field, or wider, is written whole and followed by a blank, so that no two
 // values run together and none is cut; a value whose digits with those of
 // its deviation do not fit a text is written without the deviation.
-std::string value_text(float value, float sd, std::size_t field) {
-  const std::string t = detail::value_with_sd_kept(value, sd);
+std::string in_field(const std::string& t, std::size_t field) {
   return t.size() < field ? text::pad_to(t, field) : t + ' ';
+}
+
+std::string value_text(float value, float sd, std::size_t field) {
+  return in_field(detail::value_with_sd_kept(value, sd), field);
 }
 
 // A real in F8.2 when those digits give it back, else with the digits that
@@ -156,7 +159,8 @@ bool qzf_atoms_writable(std::span<const Structure_Atom_Type> atoms) {
   return true;
 }
 
-void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell) {
+void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell,
+                          const Group_Symmetry_Type* group) {
   if (!qzf_atoms_writable(atoms)) return;
   if (atoms.empty()) {
     fio::write_record(unit, "!  No atoms ...");
@@ -173,7 +177,9 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
   for (const Structure_Atom_Type& a : atoms) {
     std::string line = "Atom   " + fio::fmt(label_format, written_label(a.label)) + "  " +
                        text::pad_to(written_label(a.chem_symbol), 2) + "   ";
-    for (std::size_t k = 0; k < 3; ++k) line += value_text(a.x[k], a.x_std[k], 14);
+    // A blank stands where a sign would be.
+    for (const std::string& x : coordinate_texts(a, group, 0, true))
+      line += in_field(x.front() == '-' ? x : ' ' + x, 14);
     line += value_text(a.biso, a.biso_std, 14) + value_text(a.occ, a.occ_std, 14);
     line += fixed_text(a.moment) + fixed_text(a.charge);
     fio::write_record(unit, line + "   # " + text::pad_to(a.info, atom_lists::atom_info_width));
@@ -193,7 +199,7 @@ void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
   if (!detail::qzf_atoms_writable(std::span(atoms.atom).first(n))) return;
   detail::write_qzf_head(unit, cell, group, title);
-  write_qzf_atom_lines(atoms, unit, cell);
+  detail::write_qzf_atom_table(unit, std::span(atoms.atom).first(n), cell, &group);
 }
 
 }  // namespace tlvr::structure_files

@@ -503,6 +503,7 @@ void read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::spa
       c.u = {v[6], v[7], v[8], v[11], v[10], v[9]};
       a.thermal_kind = "aniso";
     }
+    for (std::size_t k = 0; k < 3; ++k) a.x_decimals[k] = detail::coordinate_decimals(words[k + 2]);
     read.push_back(std::move(a));
     coded_values.push_back(c);
     source_line.push_back(atom_line);
@@ -539,8 +540,15 @@ void read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::spa
       return true;
     };
     constexpr std::array<std::string_view, 3> x_names = {"x", "y", "z"};
-    for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t j = 0; j < 3; ++j) {
       if (!decode(c.x[j], x_names[j], a.x[j])) return;
+      if (const std::string beyond = detail::coordinate_beyond_cells(x_names[j], a.x[j], value_text(a.x[j]));
+          !beyond.empty()) {
+        detail::set_error(" => Atom " + su::printable_excerpt(a.label) + " on line " +
+                          std::to_string(source_line[k]) + ": " + beyond);
+        return;
+      }
+    }
     if (!decode(part_sof[k].value_or(c.occ), "occupancy", a.occ)) return;
     if (a.thermal_kind == "aniso") {
       for (std::size_t j = 0; j < 6; ++j)

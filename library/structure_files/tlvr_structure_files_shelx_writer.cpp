@@ -42,19 +42,9 @@ std::string shortest_text(float v) {
   return std::string(buffer.data(), written.ptr);
 }
 
-// A coordinate with five decimals at least, as result files write them
-// (0.041 as 0.04100), more when those do not give the value back: a reader
-// takes a coordinate within half a unit of its last digit, and a position
-// written with fewer digits than it is known to would be read as a special
-// position it lies near.
-std::string coordinate_text(float x) {
-  std::array<char, 48> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.5f", static_cast<double>(x));
-  double back = 0.0;
-  if (detail::read_number(buffer.data(), back) == detail::Number_Reading::read && static_cast<float>(back) == x)
-    return buffer.data();
-  return shortest_text(x);
-}
+// Coordinates have five decimals at least, as result files write them
+// (0.041 as 0.04100).
+constexpr int coordinate_decimals = 5;
 
 // The centring translations of the LATT codes 1 to 7 (P, I, R obverse, F,
 // A, B, C), the origin left out.
@@ -270,14 +260,14 @@ std::vector<std::string> shx_atom_labels(std::span<const Structure_Atom_Type> at
 }
 
 std::vector<std::string> shx_atom_lines(std::string_view label, int type, const Structure_Atom_Type& atom,
-                                        const Cell_Type& cell) {
+                                        const Cell_Type& cell, const Group_Symmetry_Type* group) {
   std::string line = text::padded(label, shx_label_width) + fio::fmt("(i3)", type);
   // Coordinates beyond the plain range of the format (|x| > 5) are taken
   // back into the cell: a code would read them as another value.
-  for (float x : atom.x) {
+  Structure_Atom_Type in_cell = atom;
+  for (float& x : in_cell.x)
     if (std::fabs(x) > 5.0f) x -= std::floor(x);
-    line += "  " + coordinate_text(x);
-  }
+  for (const std::string& x : coordinate_texts(in_cell, group, coordinate_decimals, false)) line += "  " + x;
   line += "  " + detail::shelx_fixed_text(atom.occ);
   if (atom.thermal_kind == "aniso") {
     const cm::Tensor6 u = u_of(atom, cell);
@@ -404,7 +394,8 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
   if (mode == 2) {
     for (const char* l : {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2"}) fio::write_record(lun, l);
     for (std::size_t i = 0; i < n; ++i)
-      for (const std::string& line : shx_atom_lines(labels[i], type_of[i], in_cell_on_its_site(listed[i], group), cell))
+      for (const std::string& line :
+           shx_atom_lines(labels[i], type_of[i], in_cell_on_its_site(listed[i], group), cell, &group))
         fio::write_record(lun, line);
   }
   fio::write_record(lun, "HKLF 4");

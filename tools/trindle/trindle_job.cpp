@@ -282,8 +282,13 @@ std::vector<std::string> Pattern_Qzf_Lines(const Powder_Pattern_Job& j) {
     const auto& a = j.atoms.atom[static_cast<std::size_t>(i)];
     const std::string chem(trimmed(a.chem_symbol));
     std::string line = "Atom " + tlvr::text::pad_to(a.label, 8) +
-                       fio::fmt("(A4)", std::string(4 - std::min<std::size_t>(4, chem.size()), ' ') + chem) +
-                       fmt_exact("(3F14.4,F12.4)", a.x, a.biso);
+                       fio::fmt("(A4)", std::string(4 - std::min<std::size_t>(4, chem.size()), ' ') + chem);
+    // The coordinates as the structure writers write them: four decimals at
+    // least, those they were read with, and as many as the readers' site
+    // rule needs to place the atom where it stands in the job's group.
+    for (const std::string& x : sf::coordinate_texts(a, &j.group, 4, false))
+      line += x.size() < 14 ? std::string(14 - x.size(), ' ') + x : ' ' + x;
+    line += fmt_exact("(F12.4)", a.biso);
     // An occupancy the file never gave is not written: the reader takes it
     // from the site again, wherever the atom stands then.
     const auto site = static_cast<std::size_t>(i) < j.site_occupancy.size() ? j.site_occupancy[static_cast<std::size_t>(i)]

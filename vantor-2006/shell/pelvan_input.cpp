@@ -85,7 +85,7 @@ bool holds_text(const std::string& s) { return !tlvr::text::stripped(s).empty();
 void fill_panels(Pdf_Input_State_Type& s) {
   s.cell_text = Pdf_Cell_Text(s.cell);
   s.group_text = std::string(trimmed(s.group.HM_Symbol));
-  s.atoms_text = Pdf_Atoms_Text(s.atoms);
+  s.atoms_text = Pdf_Atoms_Text(s.atoms, s.group);
   gk::WDialogSelect(dialog_pdf_input);
   gk::WDialogPutString(field_pdf_cell, s.cell_text);
   gk::WDialogPutString(field_pdf_group, s.group_text);
@@ -222,13 +222,19 @@ std::string Pdf_Cell_Text(const cm::Cell_Type& cell) {
                   cell.Angles[1], cell.Angles[2]);
 }
 
-std::string Pdf_Atoms_Text(const al::Structure_Atom_List_Type& atoms) {
+std::string Pdf_Atoms_Text(const al::Structure_Atom_List_Type& atoms, const cs::Group_Symmetry_Type& group) {
   std::string text;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
   for (std::size_t i = 0; i < n; ++i) {
     const al::Structure_Atom_Type& a = atoms.atom[i];
+    // The coordinates as the structure writers write them (the digits they
+    // were read with, five decimals at least), so that the QZF file written
+    // from the panel places each atom where its file did.
+    std::string coordinates;
+    for (const std::string& x : sf::coordinate_texts(a, &group, 5, false))
+      coordinates += x.size() < 9 ? std::string(9 - x.size(), ' ') + x : ' ' + x;
     text += "Atom " + std::string(trimmed(a.label)) + "  " + tlvr::text::pad_to(a.chem_symbol, 2) + "  " +
-            fio::fmt("(5F9.5)", a.x[0], a.x[1], a.x[2], a.biso, a.occ) + "\n";
+            coordinates + fio::fmt("(2F9.5)", a.biso, a.occ) + "\n";
     if (a.thermal_kind == "aniso")
       text += tlvr::text::pad_to(a.aniso_kind, 4) + "    " + fio::fmt("(6F12.6)", a.u) + "\n";
   }

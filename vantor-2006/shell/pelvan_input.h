@@ -55,11 +55,15 @@ inline Pdf_Input_State_Type Pdf_Input_State;
 
 // The panels' texts of a structure: the cell as three lengths (F12.5) and
 // three angles (F10.4); the Hermann-Mauguin symbol; one line an atom ("Atom ",
-// label, two blanks, the symbol in two places, two blanks, x, y, z, Biso and
-// Occ in (F9.5)), an anisotropic atom followed by its kind in four places,
-// four blanks and its six values in (F12.6). Lines end in a line feed.
+// label, two blanks, the symbol in two places, two blanks, x, y, z as the
+// structure writers write them in the group (coordinate_texts: the digits
+// each was read with, five decimals at least, right-justified in nine
+// places, a wider one after a blank), Biso and Occ in (F9.5)), an
+// anisotropic atom followed by its kind in four places, four blanks and its
+// six values in (F12.6). Lines end in a line feed.
 std::string Pdf_Cell_Text(const tlvr::crystal_metrics::Cell_Type& cell);
-std::string Pdf_Atoms_Text(const tlvr::atom_lists::Structure_Atom_List_Type& atoms);
+std::string Pdf_Atoms_Text(const tlvr::atom_lists::Structure_Atom_List_Type& atoms,
+                           const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group);
 
 // The lines of the atoms panel: split at its line feeds (a carriage return
 // before one is dropped), blank lines left out, every line kept whole.

@@ -237,3 +237,157 @@ TEST(StructureWriters, EveryWriterReadsBackLabelsOccupanciesAndDeviations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SHELX instruction file of the structure (mode 2, its atoms) read back.
+Structure through_shelx(const Structure& s) {
+  const std::string file = ::testing::TempDir() + "sf_round_trip_sites.ins";
+  write_shx_ins_file(file, 2, "round trip", 0.71073f, 1, s.cell, s.group, s.atoms);
+  EXPECT_FALSE(structure_error) << structure_error_message;
+  return read_structure(file, "shx");
+}
+
+// The file a writer writes and the structure its reader makes of it.
+struct Written {
+  std::vector<std::string> lines;
+  Structure back;
+};
+
+// Every writer of a whole structure, each with its reader.
+struct Structure_Writer {
+  std::string name;
+  std::function<Written(const Structure&)> write_and_read;
+  bool charges;  // the format holds the ions' charges
+};
+
+const std::vector<Structure_Writer>& structure_writers() {
+  static const std::vector<Structure_Writer> all = [] {
+    std::vector<Structure_Writer> w = {
+        {"Write_QZF",
+         [](const Structure& s) {
+           Written out{written_lines(unit, [&] { Write_QZF(unit, s.cell, s.group, s.atoms, "round trip"); }), {}};
+           out.back = read_back(out.lines, "qzf");
+           return out;
+         },
+         true},
+        {"write_qzf_mol_crystal",
+         [](const Structure& s) {
+           const Molecular_Structure_Type crystal = crystal_of(s);
+           Written out{written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal, "round trip"); }), {}};
+           out.back = read_back(out.lines, "qzf");
+           return out;
+         },
+         true},
+        {"write_shx_ins_file",
+         [](const Structure& s) {
+           Written out;
+           out.back = through_shelx(s);
+           out.lines = structure_files_test::file_lines(::testing::TempDir() + "sf_round_trip_sites.ins");
+           return out;
+         },
+         false},
+    };
+    for (int kind = 0; kind <= 3; ++kind)
+      w.push_back({"CIF kind " + std::to_string(kind),
+                   [kind](const Structure& s) {
+                     Written out;
+                     out.back = through_cif(s, kind);
+                     out.lines = structure_files_test::file_lines(::testing::TempDir() + "sf_round_trip_kind" +
+                                                                  std::to_string(kind) + ".cif");
+                     return out;
+                   },
+                   true});
+    return w;
+  }();
+  return all;
+}
+
+// Whether a line of the file gives the atom's label and the word.
+bool atom_line_holds(const std::vector<std::string>& lines, const std::string& label, const std::string& word) {
+  for (const std::string& l : lines) {
+    const std::string padded = " " + l + " ";
+    if (padded.find(" " + label + " ") != std::string::npos && padded.find(" " + word) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Each writer's file reads back as the structure it wrote: every atom on
+// the site it stood on, with its multiplicity and charge, its coordinates
+// with at least the decimals they were read with (trailing zeros kept).
+// The thirds of P 6/m m m stand at and beyond the last digit the readers'
+// rule decides on (0.333330, 3.3e-6 off a third where six decimals allow
+// 5e-7, reads as 12o and would be 4h written 0.33333); computed atoms
+// beside them (0.333331 off every third, the thirds themselves, a charge no
+// digit writes, one of two digits) are written with the digits that keep
+// them where they stand.
+TEST(StructureWriters, EveryWriterKeepsEachAtomOnItsSiteWithItsDigitsAndCharge) {
+  Structure s = read_structure(data_dir + "/sf_thirds_p6mmm.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  struct Read {
+    std::string label;
+    int multiplicity;
+    // The coordinates as the file gives them, to the digits single
+    // precision holds (0.66666660 is held as 0.66666663), the opening
+    // digits of each written word; Ba2 is placed on the thirds, written
+    // with the digits that give them back (0.6666667).
+    std::array<std::string, 3> words;
+    float charge;
+  };
+  const std::vector<Read> read = {
+      {"Ba1", 12, {"0.333330", "0.666670", "0.2500"}, 2.0f}, {"Ba2", 4, {"0.333333", "0.666666", "0.2500"}, 2.0f},
+      {"O1", 6, {"0.333334", "0.666666", "0.0"}, -2.0f},     {"O2", 12, {"0.3333336", "0.6666664", "0.25"}, -2.0f},
+      {"O3", 12, {"0.3333334", "0.6666666", "0.25"}, -2.0f}, {"W1", 1, {"0", "0", "0"}, 6.0f},
+      {"Fe1", 6, {"0.4995", "0", "0.5"}, 3.0f},
+  };
+  ASSERT_EQ(s.atoms.natoms, static_cast<int>(read.size()));
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(s.atoms.atom[i].label, read[i].label);
+    EXPECT_EQ(s.atoms.atom[i].mult, read[i].multiplicity) << read[i].label;
+    EXPECT_EQ(s.atoms.atom[i].charge, read[i].charge) << read[i].label;
+  }
+  // Computed atoms: no digits of a file.
+  const auto computed = [&](const std::string& label, std::array<float, 3> x, float charge) {
+    Structure_Atom_Type a = s.atoms.atom[0];
+    a.label = label;
+    a.x = x;
+    a.x_std = {};
+    a.x_decimals = {-1, -1, -1};
+    a.charge = charge;
+    s.atoms.atom.push_back(a);
+  };
+  computed("Ba3", {0.333331f, 0.666669f, 0.1234567f}, 2.5f);
+  computed("Ba4", {1.0f / 3.0f, 2.0f / 3.0f, 0.1f}, 12.0f);
+  computed("Sr1", {0.33333f, 0.66667f, 0.3f}, 2.0f);
+  s.atoms.natoms = static_cast<int>(s.atoms.atom.size());
+  std::vector<int> multiplicity;
+  for (const Structure_Atom_Type& a : s.atoms.atom)
+    multiplicity.push_back(tlvr::crystallographic_symmetry::site_within(a.x, s.group, {0.0, 0.0, 0.0}).multiplicity);
+  EXPECT_EQ(multiplicity[7], 12);  // 0.333331 0.666669: on the mirror x,-x,z only
+  EXPECT_EQ(multiplicity[8], 4);   // the thirds: 4h
+  EXPECT_EQ(multiplicity[9], 12);  // 0.33333 0.66667 computed: off 4h by 3.3e-6
+  for (const Structure_Writer& w : structure_writers()) {
+    init_err_structure_files();
+    const Written out = w.write_and_read(s);
+    ASSERT_FALSE(structure_error) << w.name << ": " << structure_error_message;
+    ASSERT_EQ(out.back.atoms.natoms, s.atoms.natoms) << w.name;
+    for (std::size_t i = 0; i < s.atoms.atom.size(); ++i) {
+      const Structure_Atom_Type& a = s.atoms.atom[i];
+      const Structure_Atom_Type& b = out.back.atoms.atom[i];
+      const std::string at = w.name + ", " + a.label;
+      EXPECT_EQ(b.mult, i < read.size() ? read[i].multiplicity : multiplicity[i]) << at;
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(b.x[k], a.x[k], 1.0e-7f) << at << " coordinate " << k + 1;
+        if (i < read.size()) {
+          EXPECT_TRUE(atom_line_holds(out.lines, a.label, read[i].words[k])) << at << " " << read[i].words[k];
+        }
+      }
+      if (w.charges) {
+        EXPECT_EQ(b.charge, a.charge) << at;
+      }
+    }
+  }
+}
+
+}  // namespace

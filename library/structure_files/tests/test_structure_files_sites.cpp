@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Site_Case {
   std::array<std::string, 3> written;  // the coordinates as the file writes them
   std::array<float, 3> site;           // where the atom is taken
   int multiplicity;
+  // Digits finer than single precision holds, whose site the precision
+  // held decides, said in a note though the atom does not move.
+  bool held_precision = false;
 };
 
 // Positions on and near special positions of four groups, written to three,
@@ -35,7 +39,11 @@ struct Site_Case {
 // the file puts them, with the orbit of the site they are on). The sites
 // and multiplicities are cctbx's (scripts/generate_site_rule_cases.py): the
 // largest site symmetry whose special operator takes the position no
-// farther than its allowances.
+// farther than its allowances, an allowance below the spacing of single
+// precision at its coordinate (the precision it is held in) taken as that
+// spacing. The thirds of P 6/m m m, written to six,
+// seven and eight decimals, lie at and beyond the last digit the rule
+// decides on.
 const std::vector<Site_Case>& site_cases() {
   static const std::vector<Site_Case> cases = {
       {"P -3 m 1", {5, 5, 6, 90, 90, 120}, {"0.531", "0.062", "0.151"}, {0.531f, 0.062f, 0.151f}, 6},
@@ -78,6 +86,15 @@ const std::vector<Site_Case>& site_cases() {
       {"F m -3 m", {5, 5, 5, 90, 90, 90}, {"0.2501", "0.2500", "0.2499"}, {0.2501f, 0.25f, 0.2499f}, 96},
       {"F m -3 m", {5, 5, 5, 90, 90, 90}, {"0.000", "0.000", "0.001"}, {0.0f, 0.0f, 0.001f}, 24},
       {"F m -3 m", {5, 5, 5, 90, 90, 90}, {"0", "0", "0.0005"}, {0.0f, 0.0f, 0.0005f}, 24},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.333330", "0.666670", "0.2500"}, {0.33333f, 0.66667f, 0.25f}, 12},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.333333", "0.666667", "0.2500"}, {0.333333333f, 0.666666667f, 0.25f}, 4},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.333334", "0.666666", "0.0"}, {0.333334f, 0.666666f, 0.0f}, 6},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.333333", "0.666667", "0.5"}, {0.333333333f, 0.666666667f, 0.5f}, 2},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.3333336", "0.6666664", "0.25"}, {0.3333336f, 0.6666664f, 0.25f}, 12},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.3333333", "0.6666667", "0.25"}, {0.333333333f, 0.666666667f, 0.25f}, 4},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.33333340", "0.66666660", "0.25"}, {0.3333334f, 0.6666666f, 0.25f}, 12, true},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.33333350", "0.66666650", "0.25"}, {0.3333335f, 0.6666665f, 0.25f}, 12},
+      {"P 6/m m m", {5, 5, 6, 90, 90, 120}, {"0.33333333", "0.66666667", "0.25"}, {0.333333333f, 0.666666667f, 0.25f}, 4, true},
   };
   return cases;
 }
@@ -155,8 +172,16 @@ TEST(StructureSites, AnAtomIsPlacedOnlyWithinWhatItsDigitsAllow) {
       std::vector<tlvr::crystallographic_symmetry::Vec3<float>> orbit;
       tlvr::crystallographic_symmetry::get_orbit(a.x, s.group, {0.0, 0.0, 0.0}, points, orbit);
       EXPECT_EQ(points, c.multiplicity) << what;
-      // A note names an atom the reader moves, and only such an atom.
-      EXPECT_EQ(structure_notes.size(), moved ? 1u : 0u) << what;
+      // A note names an atom the reader moves, or one whose site the
+      // precision held decides, and only such an atom.
+      EXPECT_EQ(structure_notes.size(), moved || c.held_precision ? 1u : 0u) << what;
+      if (c.held_precision && !moved) {
+        ASSERT_FALSE(structure_notes.empty()) << what;
+        EXPECT_EQ(structure_notes[0].rfind("Atom O1 at ", 0), 0u) << structure_notes[0];
+        EXPECT_NE(structure_notes[0].find("than single precision holds: its site is decided at the precision"),
+                  std::string::npos)
+            << structure_notes[0];
+      }
       if (moved) {
         EXPECT_EQ(structure_notes[0].rfind("Atom O1 at ", 0), 0u) << structure_notes[0];
         EXPECT_NE(structure_notes[0].find(" lies within the precision of its coordinates ("), std::string::npos)
@@ -184,6 +209,128 @@ TEST(StructureSites, TheAllowanceOfACoordinateIsWhatItsWordSays) {
   };
   for (const Case& c : cases)
     EXPECT_NEAR(detail::coordinate_allowance(c.word, c.sd), c.allowance, 1e-12) << c.word;
+}
+
+// The decimals a coordinate was read with, which its writers write at
+// least: the places of its last digit, trailing zeros kept.
+TEST(StructureSites, TheDecimalsOfACoordinateAreThoseOfItsLastDigit) {
+  const std::pair<const char*, int> cases[] = {{"0.2500", 4}, {"0.333330", 6}, {"0", 0},     {"-1.", 0},
+                                               {"0.4995(1)", 4}, {"2.5e-1", 2}, {"25e-2", 2}, {"5e2", 0},
+                                               {".5", 1},       {"0.33333340", 8}};
+  for (const auto& [word, decimals] : cases) EXPECT_EQ(detail::coordinate_decimals(word), decimals) << word;
+}
+
+}  // namespace
+
+namespace {
+
+// Digits finer than single precision holds are decided at the precision
+// the coordinate is held in, and said: 0.33333332 lies 1.3e-8 from a third,
+// beyond the 5e-9 of its eight decimals, but is held 2e-8 from it, within
+// the spacing of single precision there (3e-8), and is taken on 4h of
+// P 6/m m m, the note naming it; 0.3333334, 6.7e-8 from a third where its
+// seven decimals allow 5e-8, above that spacing, is not (on the mirror
+// x,-x,z, of 12).
+TEST(StructureSites, DigitsFinerThanSinglePrecisionAreDecidedAtThePrecisionHeld) {
+  struct Case {
+    std::array<const char*, 3> written;
+    int multiplicity;
+    const char* note;  // its opening words after the position
+  };
+  const Case cases[] = {
+      {{"0.33333332", "0.66666668", "0.25"}, 4, " is given to more digits (0.000000005, 0.000000005, 0.005) than single "
+                                              "precision holds: its site is decided at the precision its coordinates "
+                                              "are held in, where it lies on a special position of its group, of "
+                                              "multiplicity 4"},
+      {{"0.33333333", "0.66666667", "0.25"}, 4, " is given to more digits"},
+      {{"0.3333334", "0.6666666", "0.25"}, 12, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "Title fine\nCell 5 5 6 90 90 120\nSpgr P 6/m m m\nAtom Ba1 Ba " +
+                             std::string(c.written[0]) + " " + c.written[1] + " " + c.written[2] + "\n";
+    const auto s = read_lines(split_lines(text), "fine.qzf", "qzf");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_EQ(s.atoms.atom[0].mult, c.multiplicity) << c.written[0];
+    if (*c.note == '\0') {
+      EXPECT_TRUE(structure_notes.empty()) << c.written[0] << ": " << structure_notes_text();
+      continue;
+    }
+    ASSERT_EQ(structure_notes.size(), 1u) << c.written[0];
+    EXPECT_EQ(structure_notes[0].rfind("Atom Ba1 at ", 0), 0u) << structure_notes[0];
+    EXPECT_NE(structure_notes[0].find(c.note), std::string::npos) << structure_notes[0];
+  }
+}
+
+// A coordinate beyond what a fractional coordinate can mean is refused at
+// its line by every structure reader, and never handed to the site search;
+// one within max_site_coordinate cells is read. The QZF atom of
+// 1.1e24 in F m -3 m among them.
+TEST(StructureSites, CoordinatesBeyondEveryCellAreRefusedAtTheirLine) {
+  struct Reader {
+    const char* mode;
+    const char* file;
+    int atom_line;                                      // the line the atom stands on
+    std::string (*text)(const std::string& x);          // the file with the atom at x, 0, 0
+  };
+  const auto cif = [](const std::string& x) {
+    return "data_far\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+           "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n"
+           "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "Na1 Na+ " + x + " 0.0 0.0\n";
+  };
+  const auto qzf = [](const std::string& x) {
+    return "Title far\nCell 5 5 5 90 90 90\nSpgr F m -3 m\nAtom Na1 Na+1 " + x + " 0.0 0.0 0.8 1.0\n";
+  };
+  const auto shelx = [](const std::string& x) {
+    Group_Symmetry_Type group;
+    tlvr::crystallographic_symmetry::set_spacegroup("F m -3 m", group);
+    std::string t = "TITL far\nCELL 0.71073 5 5 5 90 90 90\n";
+    for (const std::string& line : shx_symmetry_lines(group)) t += line + "\n";
+    // The coordinate as free variable 2 times 1: a code of the format
+    // holds no value beyond a million itself.
+    return t + "SFAC NA\nUNIT 4\nFVAR 1.0 " + x + "\nNA1 1 21.0 0.0 0.0 11.0 0.02\nHKLF 4\n";
+  };
+  const auto pcr = [](const std::string& x) {
+    std::vector<std::string> lines = structure_files_test::fixture_lines("sf_p21c.pcr");
+    lines[17] = "Fe1    FE+3   " + x + "  0.00000  0.00000  0.78957   0.50000   0   0   0    0";
+    std::string t;
+    for (const std::string& l : lines) t += l + "\n";
+    return t;
+  };
+  const Reader readers[] = {
+      {"cif", "far.cif", 15, +cif}, {"qzf", "far.qzf", 4, +qzf}, {"shx", "far.res", 0, +shelx}, {"pcr", "far.pcr", 18, +pcr}};
+  for (const Reader& r : readers) {
+    const int line = r.atom_line != 0 ? r.atom_line : static_cast<int>(split_lines(r.text("1")).size()) - 1;
+    for (const std::string x : {"1e6", "1e12", "1e24", "1e38", "-1e24", "1111111111111111111111111.0", "8193.0"}) {
+      const std::string what = std::string(r.mode) + " x " + x;
+      const auto s = read_lines(split_lines(r.text(x)), r.file, r.mode);
+      EXPECT_TRUE(structure_error) << what;
+      EXPECT_NE(structure_error_message.find("cells from the origin"), std::string::npos)
+          << what << ": " << structure_error_message;
+      EXPECT_NE(structure_error_message.find("line " + std::to_string(line)), std::string::npos)
+          << what << ": " << structure_error_message;
+    }
+    // Far out, but within the cells a coordinate can mean.
+    const auto s = read_lines(split_lines(r.text("8000.25")), r.file, r.mode);
+    EXPECT_FALSE(structure_error) << r.mode << ": " << structure_error_message;
+  }
+}
+
+// The site search itself is bounded: a position beyond max_site_coordinate
+// (or not finite) is on no special position and keeps its full orbit.
+TEST(StructureSites, TheSiteSearchTakesNoPositionBeyondEveryCell) {
+  namespace cs = tlvr::crystallographic_symmetry;
+  Group_Symmetry_Type group;
+  cs::set_spacegroup("F m -3 m", group);
+  ASSERT_FALSE(cs::symm_error);
+  for (const float x : {1.1e24f, -1.0e24f, 1.0e38f, 1.0e6f, std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    const cs::Vec3<float> position{x, 0.0f, 0.0f};
+    const cs::Site_Within site = cs::site_within(position, group, {0.05, 0.05, 0.05});
+    EXPECT_EQ(site.multiplicity, group.Multiplicity) << x;
+    EXPECT_EQ(cs::get_multip_pos(position, group), group.Multiplicity) << x;
+  }
 }
 
 }  // namespace

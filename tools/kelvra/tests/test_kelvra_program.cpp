@@ -794,6 +794,84 @@ TEST(KelvraProgram, AnAtomStaysWhereItsFilesDigitsPutIt) {
   EXPECT_TRUE(contains(qzf, "Ca1  Ca    0.33333334    0.6666667     0.25000")) << qzf;
 }
 
+// The multiplicity the listing's atom table gives the atom (the word
+// before its information text); 0 when no line lists it.
+int listed_multiplicity(const std::string& listing, const std::string& label) {
+  for (const std::string& line : lines_of(listing)) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() == 9 && words[0] == label && words[8] == "None") return std::stoi(words[7]);
+  }
+  return 0;
+}
+
+// The summary lines of the sums, from the first atom on.
+std::vector<std::string> sums_of(const fs::path& summary) {
+  const std::vector<std::string> lines = lines_of(file_text(summary));
+  return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end()) : lines;
+}
+
+// Every file kelvra writes of a structure reads back, by kelvra, as the
+// structure it wrote: the QZF file of a CIF and the CIF of a QZF file give
+// the same multiplicities and the same sums. Ba1 of P 6/m m m lies 3.3e-6
+// from a third where its six decimals allow 5e-7 (on the mirror x,-x,z, of
+// multiplicity 12; written 0.33333 it would be read on 4h, of 4); O2 lies
+// within its digits of 2d and is placed there; the charges stand in the
+// CIF's type symbols and in the QZF file's column.
+TEST(KelvraProgram, EveryFileItWritesReadsBackAsTheStructureItWrote) {
+  const std::string cell = "_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 6.0\n_cell_angle_alpha 90\n"
+                           "_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+  Scratch_Directory dir("kelvra_reads_its_files");
+  write_file(dir / "bw.cif",
+             "data_bw\n" + cell + "_symmetry_space_group_name_H-M 'P 6/m m m'\nloop_\n_atom_site_label\n"
+             "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "_atom_site_occupancy\nBa1 Ba2+ 0.333330 0.666670 0.2500 1\nW1 W6+ 0 0 0 1\n"
+             "O1 O2- 0.5 0 0 1\nO2 O2- 0.333333 0.666667 0.5000 1\n");
+  write_file(dir / "bq.qzf",
+             "Title bw\nCell 5.0 5.0 6.0 90 90 120\nSpgr P 6/m m m\n"
+             "Atom Ba1 Ba 0.333330 0.666670 0.2500 0.0 0.5 0.0 2.00\n"
+             "Atom W1 W 0 0 0 0.0 0.041666668 0.0 6.00\n"
+             "Atom O1 O 0.5 0 0 0.0 0.125 0.0 -2.00\n"
+             "Atom O2 O 0.333333 0.666667 0.5000 0.0 0.083333336 0.0 -2.00\n");
+  struct Case {
+    std::string input;    // the code kelvra runs first
+    std::string written;  // the file it writes, which kelvra runs next
+    std::string code;     // that file's code
+    std::string digits;   // the line of Ba1 in the written file holds them
+  };
+  const std::vector<Case> cases = {
+      {"bw.cif", "QZF_file.qzf", "QZF_file", "0.333330      0.666670"},
+      {"bq", "bq_gen.cif", "bq_gen", " 0.333330 0.666670 "},
+  };
+  const std::vector<std::pair<std::string, int>> multiplicities = {{"Ba1", 12}, {"W1", 1}, {"O1", 3}, {"O2", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Program_Run first = kelvra(dir, {c.input});
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string stem = c.input.substr(0, c.input.find('.'));
+    const std::string first_listing = file_text(dir / (stem + ".bvs"));
+    const std::string written = file_text(dir / c.written);
+    bool digits = false;
+    for (const std::string& line : lines_of(written)) digits = digits || (contains(line, "Ba1") && contains(line, c.digits));
+    EXPECT_TRUE(digits) << written;
+    const Program_Run again = kelvra(dir, {c.code});
+    ASSERT_EQ(again.status, 0) << again.output;
+    const std::string listing = file_text(dir / (c.code + ".bvs"));
+    EXPECT_FALSE(contains(listing, "imposible")) << listing;
+    for (const auto& [label, m] : multiplicities) {
+      EXPECT_EQ(listed_multiplicity(first_listing, label), m) << label << "\n" << first_listing;
+      EXPECT_EQ(listed_multiplicity(listing, label), m) << label << "\n" << listing;
+    }
+    const std::vector<std::string> sums = sums_of(dir / (stem + "_sum.bvs"));
+    ASSERT_GE(sums.size(), 4u);
+    EXPECT_EQ(sums_of(dir / (c.code + "_sum.bvs")), sums);
+  }
+  // The charges the CIF's type symbols carry.
+  const std::string generated = file_text(dir / "bq_gen.cif");
+  for (const char* type : {" Ba2+", " W6+", " O2-"}) EXPECT_TRUE(contains(generated, type)) << type << "\n" << generated;
+}
+
 // The scene imports the generated CIF: after the structure of the input
 // changes, the next run's scene shows the structure of its own map.
 TEST(KelvraProgram, TheSceneShowsTheStructureOfItsRun) {

@@ -507,7 +507,9 @@ TEST_F(TrindleJobsInTurn, AnOccupancyTheFileNeverGaveFollowsTheSite) {
     open_through_menu(dir / "zn.qzf");
     EXPECT_NEAR(t::job.atoms.atom[0].occ, s.zn_occupancy, 1e-6f);
   }
-  EXPECT_EQ(atom_lines()[0], "Atom Zn1       Zn        0.2500      0.666667        0.0000      0.5000      0.7500")
+  // The reader placed Zn1 on 2d (0.666667 lies within its digits of 2/3):
+  // its y is the third as held, written with the digits that give it back.
+  EXPECT_EQ(atom_lines()[0], "Atom Zn1       Zn        0.2500     0.6666667        0.0000      0.5000      0.7500")
       << "the digits of a coordinate the field would round are kept";
 }
 

@@ -208,6 +208,41 @@ TEST_F(Pelvan_Input, ACifImportedAndSavedGivesTheWholeFile) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// A coordinate keeps the digits it was read with through the atoms panel
+// and the file saved from it: Ba1 of P 6/m m m at 0.333330, 3.3e-6 from a
+// third where six decimals allow 5e-7, stays off the threefold axis (of
+// multiplicity 12, not the 4 of 4h that 0.33333 would give), and O1, placed
+// on 2d by the CIF's digits, stays there.
+TEST_F(Pelvan_Input, ThePanelKeepsTheDigitsThatKeepEachAtomOnItsSite) {
+  write_lines(work / "thirds.cif", {"data_thirds", "_cell_length_a 5.0", "_cell_length_b 5.0", "_cell_length_c 6.0",
+                                    "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+                                    "_symmetry_space_group_name_H-M 'P 6/m m m'", "loop_", "_atom_site_label",
+                                    "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                                    "_atom_site_fract_z", "Ba1 Ba 0.333330 0.666670 0.2500",
+                                    "O1 O 0.333333 0.666667 0.5"});
+  import(button_pdf_import_cif, "Import a CIF to a QZF file", work / "thirds.cif");
+  Panels shown;
+  drv::user_step([&shown] { shown = panels(); });
+  type(field_pdf_output, "thirds.qzf");
+  press(button_pdf_save);
+  run_dialog();
+  EXPECT_NE(shown.atoms.find("Atom Ba1  Ba   0.333330 0.666670  0.25000"), std::string::npos) << shown.atoms;
+  sf::Cell_Type cell;
+  sf::Group_Symmetry_Type group;
+  sf::Structure_Atom_List_Type cif, qzf;
+  sf::init_err_structure_files();
+  sf::read_structure_file((work / "thirds.cif").string(), cell, group, cif, "CIF");
+  sf::read_structure_file((work / "thirds.qzf").string(), cell, group, qzf, "QZF");
+  ASSERT_FALSE(sf::structure_error) << sf::structure_error_message;
+  ASSERT_EQ(qzf.natoms, 2);
+  EXPECT_EQ(cif.atom[0].mult, 12);
+  EXPECT_EQ(cif.atom[1].mult, 2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(qzf.atom[i].mult, cif.atom[i].mult) << qzf.atom[i].label;
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(qzf.atom[i].x[c], cif.atom[i].x[c]) << qzf.atom[i].label;
+  }
+}
+
 // The file read back: by the library's QZF reader the same cell, group and
 // atoms as the CIF gave; by pelvan's reader the calculation values and the
 // radiation.
