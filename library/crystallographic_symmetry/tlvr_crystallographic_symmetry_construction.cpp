@@ -263,6 +263,8 @@ void explain_unread_symbol(std::string_view spg_text) {
   } else if (reason.starts_with(hall_character_not_understood)) {
     why = "as a Hall symbol the character '" + reason.substr(hall_character_not_understood.size(), 1) +
           "' is not understood";
+  } else if (reason.starts_with(hall_word_after_inversion)) {
+    why = "as a Hall symbol it goes on after its inversion " + reason.substr(hall_word_after_inversion.size());
   } else if (reason.starts_with(hall_symbol_without_matrix)) {
     why = "a lattice letter alone names no group (group 1 is P 1)";
   } else if (reason.starts_with("IBRAVL"))
@@ -1328,6 +1330,204 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
     return;
   }
   finish_group(*request, *reduced, group, texts);
+}
+
+// ---- Groups of operator lists ----------------------------------------------------
+
+namespace {
+
+// The number of operators of the group that the texts close into, in the
+// conventional cell; nothing when they close into none. The closure alone,
+// without the names of a finished group: it ranks lists that differ by one
+// operator.
+std::optional<int> closure_order(std::span<const std::string> texts) {
+  Reduced_Set read;
+  const bool readable = read_operators(texts, read) &&
+                        std::all_of(read.translations.begin(), read.translations.end(), [](const Vec3<float>& t) {
+                          return in_closure_steps(t[0]) && in_closure_steps(t[1]) && in_closure_steps(t[2]);
+                        });
+  std::optional<Reduced_Set> r = readable ? closed_from_generators(std::move(read)) : std::nullopt;
+  init_err_symm();
+  if (!r) return std::nullopt;
+  return static_cast<int>(r->rotations.size()) * (r->centring_code == 1 ? 1 : 2) *
+         static_cast<int>(r->lattice.points.size());
+}
+
+// The operator of the group equal to op modulo whole cells, by its place in
+// group.SymOp; nothing when there is none.
+std::optional<std::size_t> place_in_group(const Seitz_Operator_Type& op, const Group_Symmetry_Type& group) {
+  const std::size_t n = std::min(group.SymOp.size(), static_cast<std::size_t>(std::max(group.Multiplicity, 0)));
+  for (std::size_t k = 0; k < n; ++k)
+    if (equiv_symop(op, group.SymOp[k], "P")) return k;
+  return std::nullopt;
+}
+
+// The operators of the group the list holds: those it gives, with their
+// copies by the centring translations and the inversions it gives.
+std::vector<bool> held_operators(const std::vector<Seitz_Operator_Type>& listed, const Group_Symmetry_Type& group) {
+  std::vector<Vec3<float>> shifts{{0.0f, 0.0f, 0.0f}};
+  std::vector<Seitz_Operator_Type> inversions;
+  for (const Seitz_Operator_Type& op : listed) {
+    if (op.Rotation == identity_rotation) shifts.push_back(op.Translation);
+    if (op.Rotation == minus_identity_rotation) inversions.push_back(op);
+  }
+  std::vector<bool> held(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), false);
+  const auto hold = [&](const Seitz_Operator_Type& op) {
+    if (const std::optional<std::size_t> k = place_in_group(op, group)) held[*k] = true;
+  };
+  for (const Seitz_Operator_Type& op : listed)
+    for (const Vec3<float>& c : shifts) {
+      const Seitz_Operator_Type shifted{op.Rotation, {op.Translation[0] + c[0], op.Translation[1] + c[1], op.Translation[2] + c[2]}};
+      hold(shifted);
+      for (const Seitz_Operator_Type& inversion : inversions) hold(product_symop(inversion, shifted));
+    }
+  return held;
+}
+
+// What a closure adds that the smaller group lacks: the shortest of its
+// centring translations beyond those of the smaller one, else the number of
+// rotations it adds.
+std::string what_closure_adds(const Group_Symmetry_Type& whole, const Group_Symmetry_Type& smaller) {
+  const Vec3<float>* first_new = nullptr;
+  for (const Vec3<float>& c : whole.Latt_trans) {
+    const bool known = std::any_of(smaller.Latt_trans.begin(), smaller.Latt_trans.end(), [&](const Vec3<float>& l) {
+      return lattice_trans({c[0] - l[0], c[1] - l[1], c[2] - l[2]}, "P");
+    });
+    const auto size = [](const Vec3<float>& v) { return v[0] + v[1] + v[2]; };
+    if (!known && (!first_new || size(c) < size(*first_new))) first_new = &c;
+  }
+  if (first_new) return "it adds the translation " + string_utilities::frac_trans_1dig(*first_new);
+  std::vector<Mat3<int>> added;
+  for (int k = 0; k < whole.Multiplicity; ++k) {
+    const Mat3<int>& r = whole.SymOp[static_cast<std::size_t>(k)].Rotation;
+    const bool known = std::any_of(smaller.SymOp.begin(), smaller.SymOp.end(),
+                                   [&](const Seitz_Operator_Type& op) { return op.Rotation == r; });
+    if (!known && std::find(added.begin(), added.end(), r) == added.end()) added.push_back(r);
+  }
+  if (added.empty()) return "it adds translations the others do not give";
+  return "it adds " + std::to_string(added.size()) + (added.size() == 1 ? " rotation" : " rotations") +
+         " the others do not give";
+}
+
+// The list without its operator k.
+std::vector<std::string> without(std::span<const std::string> operators, std::size_t k) {
+  std::vector<std::string> others(operators.begin(), operators.end());
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+  return others;
+}
+
+// The group the texts close into; P 1 for no text, an empty group when they
+// close into none.
+Group_Symmetry_Type closed_group(std::span<const std::string> texts) {
+  Group_Symmetry_Type g;
+  if (texts.empty())
+    set_spacegroup("P 1", g);
+  else
+    set_spacegroup(" ", g, texts, static_cast<int>(texts.size()), "GEN");
+  if (symm_error) clear_group(g);
+  init_err_symm();
+  return g;
+}
+
+// Every operator of `part` is one of `group`, modulo whole cells.
+bool holds_all(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
+  if (part.Multiplicity < 1) return false;
+  for (int k = 0; k < part.Multiplicity; ++k)
+    if (!place_in_group(part.SymOp[static_cast<std::size_t>(k)], group)) return false;
+  return true;
+}
+
+// The operator of the list without which the others close into the
+// smallest group (a list that closes into none counts as the largest); its
+// place in the list from 0. Of operators that tie (any two-fold of three in
+// P 21 21 21, one of them damaged, leaves a group of four), the one without
+// which the others close into a subgroup of the group the file names, when
+// it names one, else the latest: a list gives its generators first and
+// their products after them.
+std::size_t operator_to_blame(std::span<const std::string> operators, const Group_Symmetry_Type* named) {
+  std::vector<std::size_t> tied;
+  std::optional<int> best;
+  for (std::size_t k = 0; k < operators.size(); ++k) {
+    const std::vector<std::string> others = without(operators, k);
+    const std::optional<int> order = others.empty() ? std::optional<int>(1) : closure_order(others);
+    if (!order) continue;
+    if (!best || *order < *best) {
+      best = order;
+      tied.clear();
+    }
+    if (*order == *best) tied.push_back(k);
+  }
+  if (tied.empty()) return operators.size() - 1;
+  if (named && named->Multiplicity > 0 && tied.size() > 1)
+    for (std::size_t t = tied.size(); t-- > 0;)
+      if (holds_all(*named, closed_group(without(operators, tied[t])))) return tied[t];
+  return tied.back();
+}
+
+}  // namespace
+
+void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symmetry_Type& group,
+                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named) {
+  completion = Listed_Group_Completion{};
+  const auto refuse_blaming = [&](std::size_t k, const std::string& why) {
+    clear_group(group);
+    init_err_symm();
+    completion.refused_operator = static_cast<int>(k) + 1;
+    completion.refusal = why;
+    raise_error(symm_error, symm_error_text,
+                " The operator '" + std::string(text::stripped(operators[k])) + "' (" + std::to_string(k + 1) +
+                    " of the list) " + why,
+                std::string::npos);
+  };
+  // An operator that is none (a text that does not read, a rotation of no
+  // crystallographic kind) is refused as set_spacegroup refuses it.
+  for (const std::string& op : operators) {
+    bool ok = false;
+    check_generator(op, ok);
+    if (!ok) {
+      clear_group(group);
+      return;
+    }
+  }
+  set_spacegroup(" ", group, operators, static_cast<int>(operators.size()), "GEN");
+  if (symm_error && operators.empty()) return;
+  if (symm_error) {
+    // A reason that names an operator of the list says which is to blame;
+    // one that names none (a closure beyond every space group) is told of
+    // the operator without which the others build the smallest group.
+    const std::string reason = string_utilities::u_case(symm_error_text);
+    for (const std::string& op : operators)
+      if (const std::string t = string_utilities::u_case(text::stripped(op)); !t.empty() && reason.find(t) != std::string::npos)
+        return;
+    const std::string why(text::stripped(symm_error_text));
+    refuse_blaming(operator_to_blame(operators, named), "closes the list into no space group: " + why);
+    return;
+  }
+  // Every list holds the identity, which some formats leave unwritten.
+  std::vector<Seitz_Operator_Type> listed{{identity_rotation, {0.0f, 0.0f, 0.0f}}};
+  for (const std::string& t : operators) {
+    Seitz_Operator_Type op;
+    read_xsym(t, 1, op.Rotation, op.Translation);
+    // Taken as the closure takes it, in its steps ("0.333" a third).
+    for (float& x : op.Translation)
+      x = std::round(static_cast<float>(closure_steps) * x) / static_cast<float>(closure_steps);
+    listed.push_back(op);
+  }
+  init_err_symm();
+  const std::vector<bool> held = held_operators(listed, group);
+  completion.held = static_cast<int>(std::count(held.begin(), held.end(), true));
+  if (2 * completion.held > group.Multiplicity) {
+    for (std::size_t k = 0; k < held.size(); ++k)
+      if (!held[k]) completion.added.push_back(std::string(text::trimmed(group.SymopSymb[k])));
+    return;
+  }
+  const Group_Symmetry_Type whole = group;
+  const std::size_t k = operator_to_blame(operators, named);
+  Group_Symmetry_Type smaller = closed_group(without(operators, k));
+  if (smaller.Multiplicity < 1) set_spacegroup("P 1", smaller);
+  refuse_blaming(k, "closes the list into a group of " + std::to_string(whole.Multiplicity) +
+                        " operators, of which the list holds " + std::to_string(completion.held) + ": " +
+                        what_closure_adds(whole, smaller));
 }
 
 void detail::set_spacegroup_from_generators(std::span<const Seitz_Operator_Type> generators,

@@ -200,6 +200,9 @@ inline constexpr std::string_view hall_character_not_understood = "The character
 // lattice letter alone.
 inline constexpr std::string_view hall_symbol_without_matrix =
     "The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does";
+// How the decoder's message (after its leading blank) on a word after an
+// inversion off the origin begins; the inversion, the word and the rule follow.
+inline constexpr std::string_view hall_word_after_inversion = "The Hall symbol goes on after its inversion ";
 
 // get_so_from_fix, also handing back the lattice it makes current.
 void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,

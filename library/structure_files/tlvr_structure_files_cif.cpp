@@ -561,12 +561,18 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
     ops.resize(static_cast<std::size_t>(nops));
     Group_Symmetry_Type listed;
     std::string reason;
-    if (!detail::try_group({}, listed, ops, "GEN", reason, lines)) {
-      detail::reset_group(group);
-      set_error(" => Problems with the symmetry operators -> " + reason);
-      return false;
-    }
-    if (!(have_named && detail::holds_operators(named, listed))) {
+    // Operators that are some of those of the named group leave it whole;
+    // else they are the file's whole list, completed where it misses some
+    // of its group's and refused where it closes only by adding what it does
+    // not hold.
+    const bool named_holds = have_named && detail::try_group({}, listed, ops, "GEN", reason, lines) &&
+                             detail::holds_operators(named, listed);
+    if (!named_holds) {
+      if (!detail::try_listed_group(ops, listed, reason, lines, have_named ? &named : nullptr)) {
+        detail::reset_group(group);
+        set_error(" => Problems with the symmetry operators -> " + reason);
+        return false;
+      }
       group = std::move(listed);
       return true;
     }

@@ -332,6 +332,39 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
   return false;
 }
 
+bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
+                      Structure_Lines lines, const Group_Symmetry_Type* named) {
+  reset_group(group);
+  cs::Listed_Group_Completion completion;
+  cs::set_spacegroup_from_list(ops, group, completion, named);
+  if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) {
+    if (!completion.added.empty()) {
+      std::string added;
+      for (const std::string& op : completion.added) added += (added.empty() ? "" : "; ") + op;
+      add_note("The symmetry operators given hold " + std::to_string(completion.held) + " of the " +
+               std::to_string(group.Multiplicity) + " operators of their group, which is completed with " + added);
+    }
+    return true;
+  }
+  if (completion.refused_operator > 0) {
+    reason = operator_and_line(ops[static_cast<std::size_t>(completion.refused_operator - 1)], lines) +
+             completion.refusal;
+  } else {
+    reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
+    reason = refused_operator(ops, lines, reason) + reason;
+  }
+  reset_group(group);
+  return false;
+}
+
+bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
+                        Structure_Lines lines) {
+  std::string reason;
+  if (try_listed_group(ops, group, reason, lines)) return true;
+  set_error(std::string(context) + " -> " + reason);
+  return false;
+}
+
 bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
   const auto m = static_cast<std::size_t>(std::max(group.Multiplicity, 0));
   const auto n = static_cast<std::size_t>(std::max(part.Multiplicity, 0));

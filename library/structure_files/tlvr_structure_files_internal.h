@@ -172,6 +172,17 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
                  std::string_view mode, std::string_view context, Structure_Lines lines = {});
 
+// The same for a file's whole list of operators (a CIF's symmetry loop, the
+// SYMM lines of a file), by cs::set_spacegroup_from_list: a list missing
+// operators of its group is completed and a note says which the closure
+// added; a list that closes only by adding translations or rotations it
+// does not hold is refused naming the operator to blame and its line (the
+// group the file names, when given, decides between operators that tie).
+bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
+                      Structure_Lines lines = {}, const Group_Symmetry_Type* named = nullptr);
+bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
+                        Structure_Lines lines = {});
+
 // Every operator of `part` is one of `group`, translations compared modulo
 // whole cells; false when either has no operators.
 bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part);

@@ -605,9 +605,10 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       set_error(" => More than " + std::to_string(max_symmetry_texts) + " operator lines in this phase ");
       return;
     }
-    if (!detail::build_group({}, group, ops, gen.empty() ? "fix" : "gen",
-                             gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines",
-                             lines))
+    // Gen lines are generators, which the closure completes; symm lines are
+    // the group's whole list.
+    if (!(gen.empty() ? detail::build_listed_group(ops, group, " => Problems with the symm lines", lines)
+                      : detail::build_group({}, group, ops, "gen", " => Problems with the gen lines", lines)))
       return;
   }
 

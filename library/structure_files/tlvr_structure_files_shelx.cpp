@@ -786,7 +786,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (code >= 1 && code <= 7)
     for (std::string_view t : centrings[static_cast<std::size_t>(code)]) gens.emplace_back(t);
   if (gens.empty()) gens.emplace_back("X,Y,Z");
-  if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
+  if (!detail::build_listed_group(gens, group, " => Problems building the group of LATT and SYMM", lines))
     return;
   // The cell must be one of the group, beyond the precision of its digits
   // and the deviations of its ZERR line; a cell taken within those

@@ -911,8 +911,8 @@ TEST(CifAtoms, RepeatedLabelsGetTheirOwnAnisotropicRowsInOrder) {
 }
 
 // Operators that build no group are refused with the whole reason, never
-// cut; x,y,z with -x,y,z+1/3 generate the translation (0,0,2/3), which no
-// lattice centres, and no operator is given twice.
+// cut; x,y,z with -x,y,z+1/3 generate the translation (0,0,2/3), which the
+// list does not hold.
 TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   struct Case {
     std::string operators;
@@ -956,11 +956,13 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(good.group.Multiplicity, 2);
   // With a third of c the operator twice is the pure translation (0,0,2/3):
-  // the lattice of the group has the points (0,0,1/3) and (0,0,2/3).
+  // the list closes only into a group of 6 operators, centred by (0,0,1/3)
+  // and (0,0,2/3), of which it holds 2. It is refused naming the operator.
   const auto thirds = structure_files_test::read_lines(split_lines(head + "-x,y,z+1/3\n" + atoms), "ops.cif", "cif");
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  EXPECT_EQ(thirds.group.Multiplicity, 6);
-  EXPECT_EQ(thirds.group.Latt_Letter, 'Z');
+  EXPECT_EQ(structure_error_message,
+            " => Problems with the symmetry operators -> operator '-x,y,z+1/3' in line 8: closes the list into a group "
+            "of 6 operators, of which the list holds 2: it adds the translation (0,0,1/3) (file ops.cif)");
+  EXPECT_EQ(thirds.group.Multiplicity, 0);
 }
 
 }  // namespace
