@@ -508,11 +508,12 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
                     std::string_view mode = {}, bool use_hall = false);
 
 // The group of a list of operators given as a group's whole list (the
-// symmetry loop of a CIF, the SYMM lines of a structure file), closed from
-// them as set_spacegroup closes generators. The list holds an operator when
-// it gives it or one of its copies by a whole cell, by a centring
-// translation the list gives or by an inversion the list gives (as a
-// lattice line stands for the copies of the operators). A list that holds
+// symmetry loop of a CIF, the SYMM lines of a structure file, the identity
+// among them), closed from them as set_spacegroup closes generators. The
+// list holds an operator when it gives it or one of its copies by a whole
+// cell; with lattice_copies also the copies of its operators by a centring
+// translation or an inversion the list gives (the lattice line of a SHELX
+// file stands for those of the SYMM lines). A list that holds
 // more than half of the operators its closure builds is that group's list
 // with operators missing: each missing one is a product of two it holds,
 // and the group is built, the closure's additions named in `added` (empty
@@ -535,7 +536,8 @@ struct Listed_Group_Completion {
   std::string refusal;              // what the message says of it ("closes the list into ...")
 };
 void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symmetry_Type& group,
-                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named = nullptr);
+                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named = nullptr,
+                              bool lattice_copies = false);
 
 // ---- Orbits, stabilisers, site multiplicity ------------------------------------------
 //

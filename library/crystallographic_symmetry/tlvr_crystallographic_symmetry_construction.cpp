@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>  // move
@@ -264,7 +265,7 @@ void explain_unread_symbol(std::string_view spg_text) {
     why = "as a Hall symbol the character '" + reason.substr(hall_character_not_understood.size(), 1) +
           "' is not understood";
   } else if (reason.starts_with(hall_word_after_inversion)) {
-    why = "as a Hall symbol it goes on after its inversion " + reason.substr(hall_word_after_inversion.size());
+    why = "as a Hall symbol only an origin shift may follow " + reason.substr(hall_word_after_inversion.size());
   } else if (reason.starts_with(hall_symbol_without_matrix)) {
     why = "a lattice letter alone names no group (group 1 is P 1)";
   } else if (reason.starts_with("IBRAVL"))
@@ -1341,6 +1342,7 @@ namespace {
 // without the names of a finished group: it ranks lists that differ by one
 // operator.
 std::optional<int> closure_order(std::span<const std::string> texts) {
+  if (texts.empty()) return 1;
   Reduced_Set read;
   const bool readable = read_operators(texts, read) &&
                         std::all_of(read.translations.begin(), read.translations.end(), [](const Vec3<float>& t) {
@@ -1362,20 +1364,28 @@ std::optional<std::size_t> place_in_group(const Seitz_Operator_Type& op, const G
   return std::nullopt;
 }
 
-// The operators of the group the list holds: those it gives, with their
-// copies by the centring translations and the inversions it gives.
-std::vector<bool> held_operators(const std::vector<Seitz_Operator_Type>& listed, const Group_Symmetry_Type& group) {
+// The operators of the group the list holds: those it gives and, with
+// `copies`, the copies of its other operators by the centring translations
+// and the inversions it gives, as a lattice line stands for them. Centring
+// translations are not combined with one another: their sums are products
+// the list does not give.
+std::vector<bool> held_operators(const std::vector<Seitz_Operator_Type>& listed, const Group_Symmetry_Type& group,
+                                 bool copies) {
   std::vector<Vec3<float>> shifts{{0.0f, 0.0f, 0.0f}};
-  std::vector<Seitz_Operator_Type> inversions;
+  std::vector<Seitz_Operator_Type> inversions, others;
   for (const Seitz_Operator_Type& op : listed) {
-    if (op.Rotation == identity_rotation) shifts.push_back(op.Translation);
+    const bool translation = op.Rotation == identity_rotation && op.Translation != Vec3<float>{0.0f, 0.0f, 0.0f};
+    if (translation) shifts.push_back(op.Translation);
     if (op.Rotation == minus_identity_rotation) inversions.push_back(op);
+    if (!translation) others.push_back(op);
   }
   std::vector<bool> held(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), false);
   const auto hold = [&](const Seitz_Operator_Type& op) {
     if (const std::optional<std::size_t> k = place_in_group(op, group)) held[*k] = true;
   };
-  for (const Seitz_Operator_Type& op : listed)
+  for (const Seitz_Operator_Type& op : listed) hold(op);
+  if (!copies) return held;
+  for (const Seitz_Operator_Type& op : others)
     for (const Vec3<float>& c : shifts) {
       const Seitz_Operator_Type shifted{op.Rotation, {op.Translation[0] + c[0], op.Translation[1] + c[1], op.Translation[2] + c[2]}};
       hold(shifted);
@@ -1437,19 +1447,96 @@ bool holds_all(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part
   return true;
 }
 
-// The operator of the list without which the others close into the
-// smallest group (a list that closes into none counts as the largest); its
-// place in the list from 0. Of operators that tie (any two-fold of three in
-// P 21 21 21, one of them damaged, leaves a group of four), the one without
-// which the others close into a subgroup of the group the file names, when
-// it names one, else the latest: a list gives its generators first and
-// their products after them.
-std::size_t operator_to_blame(std::span<const std::string> operators, const Group_Symmetry_Type* named) {
+// An operator with its translation in 24ths of the cell edges, each in
+// 0..23: the steps in which the closure counts.
+using Operator_Key = std::array<int, 12>;
+
+Operator_Key key_of(const Mat3<int>& r, const std::array<int, 3>& t) {
+  Operator_Key k{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
+    k[9 + i] = ((t[i] % closure_steps) + closure_steps) % closure_steps;
+  }
+  return k;
+}
+
+struct Stepped_Operator {
+  Mat3<int> r{};
+  std::array<int, 3> t{};
+};
+
+Stepped_Operator product(const Stepped_Operator& a, const Stepped_Operator& b) {
+  Stepped_Operator c;
+  c.r = rotation_product(a.r, b.r);
+  for (std::size_t i = 0; i < 3; ++i) c.t[i] = a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2] + a.t[i];
+  return c;
+}
+
+// The operator of the list to blame for a list that closes only by adding
+// what it does not hold: the one without which the others close into the
+// smallest group (a list that closes into none counts as the largest). In a
+// long list it is sought among the operators whose products with the others
+// the list holds least often: every product of two operators of the group a
+// list stands for is one the list holds, but for the one operator that is
+// missing, while a damaged operator is none of that group's, so that its
+// products with the group's operators are none of them either. Of operators
+// that tie (any two-fold of three in P 21 21 21, one of them damaged, leaves
+// a group of four), the one without which the others close into a subgroup
+// of the group the file names, when it names one, else the latest: a list
+// gives its generators first and their products after them. Its place in
+// the list from 0.
+std::size_t operator_to_blame(std::span<const std::string> operators, const Group_Symmetry_Type* named,
+                              bool lattice_copies) {
+  std::vector<Stepped_Operator> listed;
+  for (const std::string& text : operators) {
+    Stepped_Operator op;
+    Vec3<float> t{};
+    read_xsym(text, 1, op.r, t);
+    for (std::size_t i = 0; i < 3; ++i) op.t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * t[i]));
+    listed.push_back(op);
+  }
+  init_err_symm();
+  std::set<Operator_Key> held;
+  std::vector<Stepped_Operator> shifts{{identity_rotation, {0, 0, 0}}}, inversions;
+  for (const Stepped_Operator& op : listed) {
+    held.insert(key_of(op.r, op.t));
+    if (op.r == identity_rotation && key_of(op.r, op.t) != key_of(identity_rotation, {0, 0, 0})) shifts.push_back(op);
+    if (op.r == minus_identity_rotation) inversions.push_back(op);
+  }
+  if (lattice_copies)
+    for (const Stepped_Operator& op : listed) {
+      if (op.r == identity_rotation) continue;
+      for (const Stepped_Operator& c : shifts) {
+        const Stepped_Operator shifted = product(c, op);
+        held.insert(key_of(shifted.r, shifted.t));
+        for (const Stepped_Operator& i : inversions) {
+          const Stepped_Operator inverted = product(i, shifted);
+          held.insert(key_of(inverted.r, inverted.t));
+        }
+      }
+    }
+  std::vector<int> scores;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    int score = 0;
+    for (const Stepped_Operator& p : listed) {
+      const Stepped_Operator q = product(listed[k], p);
+      score += held.count(key_of(q.r, q.t)) > 0 ? 1 : 0;
+    }
+    scores.push_back(score);
+  }
+  // A short list is searched whole; a long one among the operators whose
+  // products it holds less than half as often as it holds those of the one
+  // it holds most.
+  constexpr std::size_t searched_whole = 12;
+  const int most = scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end());
+  const int least = scores.empty() ? 0 : *std::min_element(scores.begin(), scores.end());
+  std::vector<std::size_t> candidates;
+  for (std::size_t k = 0; k < scores.size(); ++k)
+    if (listed.size() <= searched_whole || 2 * scores[k] < most || scores[k] == least) candidates.push_back(k);
   std::vector<std::size_t> tied;
   std::optional<int> best;
-  for (std::size_t k = 0; k < operators.size(); ++k) {
-    const std::vector<std::string> others = without(operators, k);
-    const std::optional<int> order = others.empty() ? std::optional<int>(1) : closure_order(others);
+  for (const std::size_t k : candidates) {
+    const std::optional<int> order = closure_order(without(operators, k));
     if (!order) continue;
     if (!best || *order < *best) {
       best = order;
@@ -1467,7 +1554,8 @@ std::size_t operator_to_blame(std::span<const std::string> operators, const Grou
 }  // namespace
 
 void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symmetry_Type& group,
-                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named) {
+                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named,
+                              bool lattice_copies) {
   completion = Listed_Group_Completion{};
   const auto refuse_blaming = [&](std::size_t k, const std::string& why) {
     clear_group(group);
@@ -1492,19 +1580,15 @@ void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symm
   set_spacegroup(" ", group, operators, static_cast<int>(operators.size()), "GEN");
   if (symm_error && operators.empty()) return;
   if (symm_error) {
-    // A reason that names an operator of the list says which is to blame;
-    // one that names none (a closure beyond every space group) is told of
-    // the operator without which the others build the smallest group.
-    const std::string reason = string_utilities::u_case(symm_error_text);
-    for (const std::string& op : operators)
-      if (const std::string t = string_utilities::u_case(text::stripped(op)); !t.empty() && reason.find(t) != std::string::npos)
-        return;
+    // A translation off the steps of the closure is refused as the operator
+    // it is; a closure beyond every space group is told of the operator to
+    // blame.
+    if (text::stripped(symm_error_text).starts_with(translation_off_steps_opening)) return;
     const std::string why(text::stripped(symm_error_text));
-    refuse_blaming(operator_to_blame(operators, named), "closes the list into no space group: " + why);
+    refuse_blaming(operator_to_blame(operators, named, lattice_copies), "closes the list into no space group: " + why);
     return;
   }
-  // Every list holds the identity, which some formats leave unwritten.
-  std::vector<Seitz_Operator_Type> listed{{identity_rotation, {0.0f, 0.0f, 0.0f}}};
+  std::vector<Seitz_Operator_Type> listed;
   for (const std::string& t : operators) {
     Seitz_Operator_Type op;
     read_xsym(t, 1, op.Rotation, op.Translation);
@@ -1514,7 +1598,7 @@ void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symm
     listed.push_back(op);
   }
   init_err_symm();
-  const std::vector<bool> held = held_operators(listed, group);
+  const std::vector<bool> held = held_operators(listed, group, lattice_copies);
   completion.held = static_cast<int>(std::count(held.begin(), held.end(), true));
   if (2 * completion.held > group.Multiplicity) {
     for (std::size_t k = 0; k < held.size(); ++k)
@@ -1522,7 +1606,7 @@ void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symm
     return;
   }
   const Group_Symmetry_Type whole = group;
-  const std::size_t k = operator_to_blame(operators, named);
+  const std::size_t k = operator_to_blame(operators, named, lattice_copies);
   Group_Symmetry_Type smaller = closed_group(without(operators, k));
   if (smaller.Multiplicity < 1) set_spacegroup("P 1", smaller);
   refuse_blaming(k, "closes the list into a group of " + std::to_string(whole.Multiplicity) +

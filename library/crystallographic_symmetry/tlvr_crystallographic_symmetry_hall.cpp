@@ -591,8 +591,8 @@ std::optional<Hall_Inversion> read_inversion(Hall_Text& text) {
   const std::string_view after = text::stripped(buffer.substr(word_end, search_end - word_end));
   if (!after.empty() && shift != Vec3<int>{0, 0, 0}) {
     fail(" " + std::string(detail::hall_word_after_inversion) +
-         std::string(buffer.substr(minus_one, word_end - minus_one)) + ": '" +
-         std::string(after.substr(0, after.find(' '))) + "', where only an origin shift may follow");
+         std::string(buffer.substr(minus_one, word_end - minus_one)) + ", not '" +
+         std::string(after.substr(0, after.find(' '))) + "'");
     return std::nullopt;
   }
   if (shift == Vec3<int>{0, 0, 0}) {

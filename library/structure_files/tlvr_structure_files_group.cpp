@@ -272,13 +272,28 @@ void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail
 
 namespace {
 
+// The line holds the operator text whole: not as the end of a longer one
+// ("x,y,z+1/3" in "-x,y,z+1/3") nor as its beginning.
+bool holds_operator_text(std::string_view line, std::string_view upper_text) {
+  const auto continues = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '/' || c == '.' || c == ',' ||
+           c == '*';
+  };
+  const std::string upper = su::u_case(line);
+  for (std::size_t at = upper.find(upper_text); at != std::string::npos; at = upper.find(upper_text, at + 1)) {
+    const std::size_t end = at + upper_text.size();
+    if ((at == 0 || !continues(upper[at - 1])) && (end == upper.size() || !continues(upper[end]))) return true;
+  }
+  return false;
+}
+
 // The operator text as "operator 'X, Y+Y, Z' in line 5: ", naming the
-// first of the lines that holds it.
+// first of the lines that holds it whole.
 std::string operator_and_line(std::string_view op, Structure_Lines lines) {
   const std::string text(text::trimmed(op));
   std::string where;
   for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
-    if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
+    if (holds_operator_text(lines[i], su::u_case(text))) {
       where = " in line " + std::to_string(i + 1);
       break;
     }
@@ -333,10 +348,10 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
 }
 
 bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
-                      Structure_Lines lines, const Group_Symmetry_Type* named) {
+                      Structure_Lines lines, const Group_Symmetry_Type* named, bool lattice_copies) {
   reset_group(group);
   cs::Listed_Group_Completion completion;
-  cs::set_spacegroup_from_list(ops, group, completion, named);
+  cs::set_spacegroup_from_list(ops, group, completion, named, lattice_copies);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) {
     if (!completion.added.empty()) {
       std::string added;
@@ -358,9 +373,9 @@ bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& gro
 }
 
 bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
-                        Structure_Lines lines) {
+                        Structure_Lines lines, bool lattice_copies) {
   std::string reason;
-  if (try_listed_group(ops, group, reason, lines)) return true;
+  if (try_listed_group(ops, group, reason, lines, nullptr, lattice_copies)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
 }

@@ -178,10 +178,13 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
 // added; a list that closes only by adding translations or rotations it
 // does not hold is refused naming the operator to blame and its line (the
 // group the file names, when given, decides between operators that tie).
+// A SHELX list gives its centring and inversion by its lattice line, which
+// stands for their copies of the operators (lattice_copies).
 bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
-                      Structure_Lines lines = {}, const Group_Symmetry_Type* named = nullptr);
+                      Structure_Lines lines = {}, const Group_Symmetry_Type* named = nullptr,
+                      bool lattice_copies = false);
 bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
-                        Structure_Lines lines = {});
+                        Structure_Lines lines = {}, bool lattice_copies = false);
 
 // Every operator of `part` is one of `group`, translations compared modulo
 // whole cells; false when either has no operators.

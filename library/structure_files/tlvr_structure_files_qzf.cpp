@@ -361,7 +361,9 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
 
 bool qzf_read_group_symbol(std::string_view text, Group_Symmetry_Type& group) {
   init_err_structure_files();
-  const std::string symbol = cut_to(text, crystallographic_symmetry::hm_symbol_width);
+  // The symbol is read whole: a word after it, beyond the width of the
+  // record's field, is part of what the line says.
+  const std::string symbol(text::stripped(text));
   return detail::build_group(symbol, group, {}, {},
                              " => Problems with the space group '" + su::printable_excerpt(symbol) + "'");
 }
@@ -582,7 +584,6 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   int symbol_line = detail::keyword_line(lines, first, last, "spgr", &symbol);
   if (symbol_line == 0 || trimmed_length(symbol) == 0)
     symbol_line = detail::keyword_line(lines, first, last, "spaceg", &symbol);
-  symbol = cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
   if (trimmed_length(symbol) != 0) {
     if (!qzf_read_group_symbol(symbol, group)) {
       structure_error_message = std::string(trimmed(structure_error_message)) + " (line " +
@@ -598,7 +599,17 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
     std::vector<std::string>& ops = gen.empty() ? symm : gen;
     if (ops.empty()) {
-      set_error(" Problems reading the Space Group symbol/number");
+      // A group line that gives no symbol is named, as every refused line
+      // is.
+      std::string why;
+      for (const std::string_view keyword : {"spgr", "spaceg"})
+        if (const int at = detail::keyword_line(lines, first, last, keyword, nullptr); at > 0) {
+          const std::string_view written = adjusted(line_at(lines, at));
+          why = ": the " + std::string(written.substr(0, written.find_first_of(" \t"))) +
+                " line gives no symbol (line " + std::to_string(at) + ")";
+          break;
+        }
+      set_error(" Problems reading the Space Group symbol/number" + why);
       return;
     }
     if (static_cast<int>(ops.size()) > max_symmetry_texts) {

@@ -785,8 +785,9 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const int code = latt < 0 ? -latt : latt;
   if (code >= 1 && code <= 7)
     for (std::string_view t : centrings[static_cast<std::size_t>(code)]) gens.emplace_back(t);
-  if (gens.empty()) gens.emplace_back("X,Y,Z");
-  if (!detail::build_listed_group(gens, group, " => Problems building the group of LATT and SYMM", lines))
+  // The identity, which the format does not write, is one of the list.
+  gens.insert(gens.begin(), "X,Y,Z");
+  if (!detail::build_listed_group(gens, group, " => Problems building the group of LATT and SYMM", lines, true))
     return;
   // The cell must be one of the group, beyond the precision of its digits
   // and the deviations of its ZERR line; a cell taken within those

@@ -11,6 +11,7 @@
 
 #include "gquellin.h"
 #include "quellin_smb_lines.h"
+#include "tlvr_crystallographic_symmetry.h"  // set_spacegroup
 #include "tlvr_fixed_text.h"
 #include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
@@ -95,7 +96,20 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
     const std::string rest = smb::text_after_keyword(line);
     if (key == "TITLE") {
       r.title = text::cut_to(text::stripped(rest), 80);
-    } else if (key == "SPGR" || key == "GEN") {
+    } else if (key == "SPGR") {
+      // The symbol up to a remark, read whole as quellin reads it: one the
+      // group builder refuses (a word after it) refuses the file.
+      const smb::Spgr_Line read = smb::read_spgr_line(rest);
+      if (!read.refusal.empty()) return refuse("SPGR", number, smb::spgr_takes, read.refusal);
+      crystallographic_symmetry::Group_Symmetry_Type group;
+      crystallographic_symmetry::set_spacegroup(read.symbol, group, {}, std::nullopt, {}, true);
+      if (crystallographic_symmetry::symm_error) {
+        const std::string why(text::stripped(crystallographic_symmetry::symm_error_text));
+        crystallographic_symmetry::init_err_symm();
+        return refuse("SPGR", number, smb::spgr_takes, why);
+      }
+      r.space_group = read.symbol;
+    } else if (key == "GEN") {
       r.space_group = text::cut_to(text::stripped(rest), 80);
     } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
       r.full_irreps = true;

@@ -3,6 +3,9 @@
 // output captured from unit 6.
 #pragma once
 
+#include <algorithm>  // rotate, swap
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,46 @@ inline std::vector<std::string> printed_operators(const std::string& out) {
     ops.push_back(out.substr(start, out.find_first_of(" \n", start) - start));
   }
   return ops;
+}
+
+// A small unimodular matrix and an origin in twelfths, drawn from a seed:
+// the axes permuted (the lattice vectors kept, which most groups have a
+// Hall symbol on), or sheared by rows added to others (which most have
+// none on).
+struct Drawn_Setting {
+  std::array<std::array<int, 3>, 3> p{};
+  std::array<int, 3> origin_twelfths{};
+};
+
+inline Drawn_Setting drawn_setting(std::uint32_t& seed, bool sheared) {
+  const auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  Drawn_Setting s;
+  s.p = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  // Row operations keep the determinant 1: rows added to or taken from
+  // others, and two rows exchanged with one sign turned.
+  for (int k = 0; k < (sheared ? 3 : 0); ++k) {
+    const int i = next(3), j = (i + 1 + next(2)) % 3, sign = next(2) == 0 ? 1 : -1;
+    for (int c = 0; c < 3; ++c) s.p[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] +=
+        sign * s.p[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+  }
+  if (next(2) == 0) {
+    std::swap(s.p[0], s.p[1]);
+    for (int& v : s.p[2]) v = -v;
+  }
+  if (next(2) == 0) std::rotate(s.p.begin(), s.p.begin() + 1, s.p.end());
+  for (int& t : s.origin_twelfths) t = next(12);
+  return s;
+}
+
+inline std::string row_text(const std::array<int, 3>& r) {
+  return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]);
+}
+
+inline std::string origin_text(const std::array<int, 3>& t) {
+  return std::to_string(t[0]) + "/12 " + std::to_string(t[1]) + "/12 " + std::to_string(t[2]) + "/12";
 }
 
 }  // namespace crystal_calculator_testing
