@@ -116,10 +116,10 @@ bool read_cell(const Statement& st) {
   return true;
 }
 
-// The lattice from the first letter of the symbol. A space-group number
-// leaves the lattice as it was; no symbol, a letter that names no lattice
-// and a symbol the group builder refuses are refused: the search would run
-// on a lattice the file does not give.
+// The lattice from the first letter of the symbol, or the letter alone. A
+// space-group number leaves the lattice as it was; no symbol, a letter that
+// names no lattice and a symbol the group builder refuses are refused: the
+// search would run on a lattice the file does not give.
 bool read_spgr(const Statement& st) {
   static constexpr std::string_view letters = "PRFICAB";
   const std::string_view symbol = tlvr::text::stripped(st.argument);
@@ -128,11 +128,12 @@ bool read_spgr(const Statement& st) {
   if (!number && code == std::string_view::npos)
     return fail(" => SPGR" + st.place() + " gives no lattice: the symbol begins with its lattice letter (P, R, F, "
                 "I, C, A or B)" + (symbol.empty() ? std::string() : ": " + std::string(symbol)));
-  // The symbol is read whole, as the group builder reads it: a word after it
-  // (a remark among them) is refused with the line.
+  // A lattice letter alone gives the lattice; a symbol is read whole, as the
+  // group builder reads it: a word after it (a remark among them) is refused
+  // with the line.
   tlvr::crystallographic_symmetry::Group_Symmetry_Type group;
-  tlvr::crystallographic_symmetry::set_spacegroup(symbol, group);
-  if (tlvr::crystallographic_symmetry::symm_error) {
+  if (symbol.size() > 1) tlvr::crystallographic_symmetry::set_spacegroup(symbol, group);
+  if (symbol.size() > 1 && tlvr::crystallographic_symmetry::symm_error) {
     const std::string why(tlvr::text::stripped(tlvr::crystallographic_symmetry::symm_error_text));
     tlvr::crystallographic_symmetry::init_err_symm();
     return fail(" => SPGR" + st.place() + " names no space group: " + why);

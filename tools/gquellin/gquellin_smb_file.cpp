@@ -11,7 +11,6 @@
 
 #include "gquellin.h"
 #include "quellin_smb_lines.h"
-#include "tlvr_crystallographic_symmetry.h"  // set_spacegroup
 #include "tlvr_fixed_text.h"
 #include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
@@ -97,17 +96,10 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
     if (key == "TITLE") {
       r.title = text::cut_to(text::stripped(rest), 80);
     } else if (key == "SPGR") {
-      // The symbol up to a remark, read whole as quellin reads it: one the
-      // group builder refuses (a word after it) refuses the file.
+      // The symbol up to a remark, whole, as quellin reads it (which builds
+      // the group and refuses at its line one the builder refuses).
       const smb::Spgr_Line read = smb::read_spgr_line(rest);
       if (!read.refusal.empty()) return refuse("SPGR", number, smb::spgr_takes, read.refusal);
-      crystallographic_symmetry::Group_Symmetry_Type group;
-      crystallographic_symmetry::set_spacegroup(read.symbol, group, {}, std::nullopt, {}, true);
-      if (crystallographic_symmetry::symm_error) {
-        const std::string why(text::stripped(crystallographic_symmetry::symm_error_text));
-        crystallographic_symmetry::init_err_symm();
-        return refuse("SPGR", number, smb::spgr_takes, why);
-      }
       r.space_group = read.symbol;
     } else if (key == "GEN") {
       r.space_group = text::cut_to(text::stripped(rest), 80);

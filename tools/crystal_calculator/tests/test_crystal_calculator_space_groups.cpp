@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "appended_symbols.h"
 #include "crystal_calculator_testing.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_symmetry_tables.h"
@@ -444,31 +445,37 @@ TEST(GroupInNewBasis, CentredCellOfP4) {
 
 // The Hall symbol of the group in its new basis, one the space-group
 // question reads back as this group (not "From:" and the old one, which
-// names none): P 61 2 2 on the axes b, c, a, and P m m m with its origin at
-// (1/4,0,0); none where no Hall symbol writes the group (a cell doubled
-// along a, centred by (1/2,0,0)).
+// names none): P m m m with its origin at (1/4,0,0), P 41 2 2 on the axes
+// c, a, b; none where no Hall symbol writes the group, as the question
+// reads Hall symbols (a cell doubled along a, centred by (1/2,0,0); P 61 2 2
+// on the axes b, c, a, whose two-folds about face diagonals of the b axis
+// are read otherwise by other readers of Hall symbols).
 TEST(GroupInNewBasis, TheHallSymbolPrintedIsOneTheProgramReadsBack) {
   struct Case {
     std::vector<std::string> answers;
-    std::string hall;  // "" when none is printed
+    std::string hall;  // "" when none is printed, "*" for any
   };
   const Case cases[] = {
-      {{"P 61 2 2", "0 0 1", "1 0 0", "0 1 0", "0 0 0", ""}, "P 61x 2x (-1 0 0)"},
       {{"47", "1 0 0", "0 1 0", "0 0 1", "1/4 0 0", ""}, "P 2a 2 -1a"},
+      {{"P 41 2 2", "0 1 0", "0 0 1", "1 0 0", "0 0 0", ""}, "*"},
       {{"47", "2 0 0", "0 1 0", "0 0 1", "0 0 0", ""}, ""},
+      {{"P 61 2 2", "0 0 1", "1 0 0", "0 1 0", "0 0 0", ""}, ""},
   };
   for (const Case& c : cases) {
     const std::string out = run_dialogue(cc::Group_In_New_Basis, c.answers);
     const std::string label = " =>            Hall Symbol: ";
     const std::size_t at = out.find(label);
     ASSERT_NE(at, std::string::npos) << out;
-    const std::string printed(tlvr::text::trimmed(out.substr(at + label.size(), out.find('\n', at) - at - label.size())));
+    const std::string printed(tlvr::text::stripped(out.substr(at + label.size(), out.find('\n', at) - at - label.size())));
     EXPECT_EQ(printed.find("From:"), std::string::npos) << out;
     if (c.hall.empty()) {
       EXPECT_EQ(printed, "") << out;
       continue;
     }
-    EXPECT_EQ(printed, c.hall) << out;
+    if (c.hall != "*") {
+      EXPECT_EQ(printed, c.hall) << out;
+    }
+    ASSERT_FALSE(printed.empty()) << out;
     const std::vector<std::string> ops = printed_operators(out);
     EXPECT_EQ(listed_operators(run_dialogue(cc::List_Symmetry_Operators, {printed, "S", ""})),
               std::set<std::string>(ops.begin(), ops.end()))
@@ -561,6 +568,27 @@ TEST(SpaceGroupInformation, SymbolsThatNameNoGroupSayWhatIsWrong) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("IBRAVL"), std::string::npos);
+}
+
+// Every symbol of the table with a word, a remark or a "!" appended, typed
+// at the space-group question: its page gives no remarks, so each is
+// refused saying why (a text that is itself a symbol of the table aside),
+// and the question is asked again; no group is reported for it.
+TEST(SpaceGroupInformation, ASymbolWithAWordAfterItIsRefused) {
+  int refused = 0;
+  for (const auto& c : tlvr::test_support::appended_symbols()) {
+    if (c.whole_is_a_symbol) continue;
+    const std::string out = run_dialogue(cc::Space_Group_Information, {c.text, ""});
+    EXPECT_EQ(out.find(" =>            Hall Symbol: "), std::string::npos) << c.text << out;
+    EXPECT_NE(out.find("is no group number, table symbol or Hall symbol"), std::string::npos) << c.text << out;
+    ++refused;
+  }
+  EXPECT_GT(refused, 6000);
+  // The published cases: none is read as an inversion off the origin.
+  for (const char* typed : {"P -1 remark", "P -1 dark", "C -1 d", "P 2 2 -1n a"}) {
+    const std::string out = run_dialogue(cc::Space_Group_Information, {typed, ""});
+    EXPECT_EQ(out.find("-x+1/2"), std::string::npos) << typed << out;
+  }
 }
 
 TEST(GroupInNewBasis, ARowOfAHugeNumberIsRefusedAtOnce) {
