@@ -75,14 +75,6 @@ TEST(SymbolsReadWhole, TheInversionOfAHallSymbolIsItsWordAlone) {
   EXPECT_EQ(operator_texts(g).count("-x+1/2,-y+1/2,-z+1/2"), 1u);
 }
 
-// The whole operator list of a setting of the table, each operator's text.
-std::vector<std::string> whole_list(const std::string& hall) {
-  Group_Symmetry_Type g;
-  set_spacegroup(hall, g, {}, std::nullopt, "HAL");
-  std::vector<std::string> ops;
-  for (int k = 0; k < g.Multiplicity; ++k) ops.push_back(std::string(tlvr::text::trimmed(g.SymopSymb[k])));
-  return ops;
-}
 
 // The operator with a third of c added to its translation.
 std::string translation_damaged(const std::string& op) {
@@ -115,7 +107,7 @@ TEST(OperatorLists, EveryListOfTheTableWithADamagedOperatorIsRefusedNamingIt) {
   int refused = 0, whole = 0;
   for (const auto& row : tlvr::symmetry_tables::spgr_info) {
     const std::string hall(tlvr::text::stripped(row.hall_symbol));
-    const std::vector<std::string> ops = whole_list(hall);
+    const std::vector<std::string> ops = tlvr::test_support::whole_operator_list(hall);
     ASSERT_FALSE(ops.empty()) << hall;
     Group_Symmetry_Type named;
     set_spacegroup(hall, named, {}, std::nullopt, "HAL");
@@ -206,7 +198,7 @@ TEST(OperatorLists, AListMissingAnOperatorIsCompletedNamingWhatWasAdded) {
   if (tlvr::symmetry_tables::spgr_info.empty()) tlvr::symmetry_tables::set_spgr_info();
   for (const auto& row : tlvr::symmetry_tables::spgr_info) {
     const std::string hall(tlvr::text::stripped(row.hall_symbol));
-    std::vector<std::string> ops = whole_list(hall);
+    std::vector<std::string> ops = tlvr::test_support::whole_operator_list(hall);
     if (ops.size() < 3) continue;
     const std::string left_out = ops[ops.size() / 2];
     ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(ops.size() / 2));

@@ -83,13 +83,6 @@ TEST(GroupLinesReadWhole, TheRemarkOfAQzfGroupLineIsRefused) {
   EXPECT_EQ(hall.group.Multiplicity, 8);
 }
 
-// The whole list of a setting of the table.
-std::vector<std::string> whole_list(const std::string& hall) {
-  const auto g = tlvr::test_support::group_of_hall(hall);
-  std::vector<std::string> ops;
-  for (int k = 0; k < g.Multiplicity; ++k) ops.push_back(std::string(tlvr::text::trimmed(g.SymopSymb[k])));
-  return ops;
-}
 
 // Every list of the table in a CIF symmetry loop with the group's Hall
 // symbol, one operator (the middle one) given a third of c more: refused
@@ -101,7 +94,7 @@ TEST(OperatorListsOfFiles, EveryCifListWithADamagedOperatorIsRefusedNamingIt) {
   int refused = 0, whole = 0;
   for (const auto& row : tlvr::symmetry_tables::spgr_info) {
     const std::string hall(tlvr::text::stripped(row.hall_symbol));
-    std::vector<std::string> ops = whole_list(hall);
+    std::vector<std::string> ops = tlvr::test_support::whole_operator_list(hall);
     const std::size_t k = ops.size() / 2;
     ops[k] += "+1/3";  // the last component: z+1/3
     {

@@ -6,10 +6,13 @@
 #include <algorithm>  // rotate, swap
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "crystal_calculator.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tool_tests.h"
 
@@ -135,6 +138,51 @@ inline std::string row_text(const std::array<int, 3>& r) {
 
 inline std::string origin_text(const std::array<int, 3>& t) {
   return std::to_string(t[0]) + "/12 " + std::to_string(t[1]) + "/12 " + std::to_string(t[2]) + "/12";
+}
+
+// The text after a label on its line ("" when the label is not printed).
+inline std::string printed_after(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + label.size();
+  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
+}
+
+inline const std::string hall_label = " =>            Hall Symbol: ";
+inline const std::string calculated_label = "   Calculated Hall Symbol : ";
+
+// The operators the library generates from some texts (none when it
+// refuses them).
+inline std::set<std::string> generated_by(const std::vector<std::string>& generators) {
+  namespace cs = tlvr::crystallographic_symmetry;
+  cs::Group_Symmetry_Type g;
+  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
+  if (cs::symm_error) return {};
+  std::set<std::string> ops;
+  for (int k = 0; k < g.Multiplicity; ++k)
+    ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
+  return ops;
+}
+
+// Printed operators, in their order, as generators: each that the ones
+// before do not give.
+inline std::vector<std::string> generators_of(const std::vector<std::string>& printed) {
+  std::vector<std::string> generators;
+  std::set<std::string> reached = {"x,y,z"};
+  for (const std::string& op : printed) {
+    if (reached.count(op)) continue;
+    generators.push_back(op);
+    reached = generated_by(generators);
+    if (reached.empty()) return {};
+  }
+  return generators;
+}
+
+// What option 10 prints for group `number` moved to a drawn setting.
+inline std::string moved_by_option_10(int number, const Drawn_Setting& s) {
+  return run_dialogue(crystal_calculator::Group_In_New_Basis,
+                      {std::to_string(number), row_text(s.p[0]), row_text(s.p[1]), row_text(s.p[2]),
+                       origin_text(s.origin_twelfths), "", ""});
 }
 
 }  // namespace crystal_calculator_testing

@@ -19,17 +19,6 @@ namespace cs = tlvr::crystallographic_symmetry;
 
 std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
 
-// The text after a label on its line ("" when the label is not printed).
-std::string printed_after(const std::string& out, const std::string& label) {
-  const std::size_t at = out.find(label);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + label.size();
-  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
-}
-
-const std::string hall_label = " =>            Hall Symbol: ";
-const std::string calculated_label = "   Calculated Hall Symbol : ";
-
 // The operators option 2 lists for a text typed at its space-group question.
 std::set<std::string> listed_for(const std::string& typed) {
   return as_set(printed_operators(run_dialogue(cc::List_Symmetry_Operators, {typed, "S", "", ""})));
@@ -68,16 +57,6 @@ TEST(PrintedSymbolsReadBack, TheHallSymbolsOfTheTablesGenerators) {
   }
 }
 
-// The operators the library generates from some texts.
-std::set<std::string> generated_by(const std::vector<std::string>& generators) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
-  if (cs::symm_error) return {};
-  std::set<std::string> ops;
-  for (int k = 0; k < g.Multiplicity; ++k) ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
-  return ops;
-}
-
 // Each group in its standard setting is moved by option 10 to a drawn basis
 // and origin; the Hall symbol it prints reads back as its operators, and
 // the operators it prints are read, as typed generators, by
@@ -90,9 +69,7 @@ TEST(PrintedSymbolsReadBack, TheOperatorsOfAGroupInANewBasisAndOrigin) {
   for (int draw = 0; draw < 460; ++draw) {
     const int number = draw / 2 + 1;
     const Drawn_Setting s = drawn_setting(seed, draw % 2 == 1);
-    const std::string moved = run_dialogue(cc::Group_In_New_Basis, {std::to_string(number), row_text(s.p[0]),
-                                                                    row_text(s.p[1]), row_text(s.p[2]),
-                                                                    origin_text(s.origin_twelfths), "", ""});
+    const std::string moved = moved_by_option_10(number, s);
     const std::vector<std::string> printed = printed_operators(moved);
     ASSERT_FALSE(printed.empty()) << number << moved;
     const std::set<std::string> wanted = as_set(printed);
@@ -100,16 +77,8 @@ TEST(PrintedSymbolsReadBack, TheOperatorsOfAGroupInANewBasisAndOrigin) {
     if (const std::string shown = printed_after(moved, hall_label); !shown.empty()) {
       EXPECT_EQ(listed_for(shown), wanted) << number << " printed as " << shown;
     }
-    // Printed operators, in their order, as generators: each that the ones
-    // before do not give.
-    std::vector<std::string> generators;
-    std::set<std::string> reached = {"x,y,z"};
-    for (const std::string& op : printed) {
-      if (reached.count(op)) continue;
-      generators.push_back(op);
-      reached = generated_by(generators);
-      ASSERT_FALSE(reached.empty()) << number << ": " << op << " " << cs::symm_error_text;
-    }
+    std::vector<std::string> generators = generators_of(printed);
+    ASSERT_TRUE(printed.size() == 1 || !generators.empty()) << number << ": " << cs::symm_error_text;
     ASSERT_LE(generators.size(), 10u) << number;
     if (generators.empty()) generators.push_back("x,y,z");
     std::vector<std::string> answers = {"n", std::to_string(generators.size())};

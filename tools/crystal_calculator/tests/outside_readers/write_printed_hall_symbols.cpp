@@ -13,7 +13,6 @@
 // One line a symbol: the symbol, a bar, and the operators separated by ";".
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,6 @@ namespace {
 using namespace crystal_calculator_testing;
 namespace cc = crystal_calculator;
 namespace cs = tlvr::crystallographic_symmetry;
-
-const std::string hall_label = " =>            Hall Symbol: ";
-const std::string calculated_label = "   Calculated Hall Symbol : ";
-
-std::string printed_after(const std::string& out, const std::string& label) {
-  const std::size_t at = out.find(label);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + label.size();
-  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
-}
 
 void write_symbol(const std::string& symbol, const std::vector<std::string>& ops) {
   if (symbol.empty() || ops.empty()) return;
@@ -54,16 +43,6 @@ void write_derived(const std::vector<std::string>& generators) {
   answers.push_back("");
   const std::string hall = printed_after(run_dialogue(cc::Hall_Symbol_From_Generators, answers), calculated_label);
   write_symbol(hall, printed_operators(run_dialogue(cc::Group_From_Generators, answers)));
-}
-
-// The operators the library generates from some texts.
-std::set<std::string> generated_by(const std::vector<std::string>& generators) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
-  std::set<std::string> ops;
-  if (cs::symm_error) return ops;
-  for (int k = 0; k < g.Multiplicity; ++k) ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
-  return ops;
 }
 
 }  // namespace
@@ -94,17 +73,9 @@ int main() {
   for (int draw = 0; draw < 460; ++draw) {
     const int number = draw / 2 + 1;
     const Drawn_Setting s = drawn_setting(seed, draw % 2 == 1);
-    const std::string moved = run_dialogue(cc::Group_In_New_Basis, {std::to_string(number), row_text(s.p[0]),
-                                                                    row_text(s.p[1]), row_text(s.p[2]),
-                                                                    origin_text(s.origin_twelfths), "", ""});
+    const std::string moved = moved_by_option_10(number, s);
     write_report(moved);
-    std::vector<std::string> generators;
-    std::set<std::string> reached = {"x,y,z"};
-    for (const std::string& op : printed_operators(moved)) {
-      if (reached.count(op)) continue;
-      generators.push_back(op);
-      reached = generated_by(generators);
-    }
+    const std::vector<std::string> generators = generators_of(printed_operators(moved));
     if (!generators.empty() && generators.size() <= 10) write_derived(generators);
   }
   return 0;
