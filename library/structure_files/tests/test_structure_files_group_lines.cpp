@@ -61,6 +61,29 @@ TEST(GroupLinesReadWhole, EverySymbolWithAWordAppendedIsRefusedAtItsLine) {
   EXPECT_GT(refused, 6000);
 }
 
+// The symbol line of a control file's phase, with a word after the symbol
+// before its comment: refused naming the line.
+TEST(GroupLinesReadWhole, TheSymbolLineOfAControlFileIsReadWhole) {
+  File_Lines_Type f;
+  file_to_lines(structure_files_test::data_dir + "/sf_p21c.pcr", f);
+  int refused = 0;
+  for (const auto& c : appended_symbols(7)) {
+    if (c.whole_is_a_symbol) continue;
+    std::vector<std::string> lines = f.line;
+    for (std::string& l : lines)
+      if (l.find("<--Space") != std::string::npos) l = c.text + "   <--Space group symbol";
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    init_err_structure_files();
+    read_structure_pcr(lines, static_cast<int>(lines.size()), cell, group, atoms);
+    EXPECT_TRUE(structure_error) << c.text;
+    EXPECT_NE(structure_error_message.find("on PCR file (line 16)"), std::string::npos) << structure_error_message;
+    refused += structure_error ? 1 : 0;
+  }
+  EXPECT_GT(refused, 800);
+}
+
 // A lone blank group line with nothing else to give the group is named.
 TEST(GroupLinesReadWhole, ABlankGroupLineIsNamed) {
   read_lines({"Title t", "Cell 5 6 7 90 90 90", "Spgr   ", "Atom C1 C 0.1 0.2 0.3"}, "blank.qzf", "qzf");
