@@ -1364,34 +1364,80 @@ std::optional<std::size_t> place_in_group(const Seitz_Operator_Type& op, const G
   return std::nullopt;
 }
 
-// The operators of the group the list holds: those it gives and, with
+// An operator with its translation in 24ths of the cell edges, each in
+// 0..23: the steps in which the closure counts.
+using Operator_Key = std::array<int, 12>;
+
+Operator_Key key_of(const Mat3<int>& r, const std::array<int, 3>& t) {
+  Operator_Key k{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
+    k[9 + i] = ((t[i] % closure_steps) + closure_steps) % closure_steps;
+  }
+  return k;
+}
+
+struct Stepped_Operator {
+  Mat3<int> r{};
+  std::array<int, 3> t{};
+};
+
+Stepped_Operator product(const Stepped_Operator& a, const Stepped_Operator& b) {
+  Stepped_Operator c;
+  c.r = rotation_product(a.r, b.r);
+  for (std::size_t i = 0; i < 3; ++i) c.t[i] = a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2] + a.t[i];
+  return c;
+}
+
+// The operators as the closure takes them, their translations in its
+// steps ("0.333" a third).
+std::vector<Stepped_Operator> stepped_operators(std::span<const std::string> operators) {
+  std::vector<Stepped_Operator> listed;
+  for (const std::string& text : operators) {
+    Stepped_Operator op;
+    Vec3<float> t{};
+    read_xsym(text, 1, op.r, t);
+    for (std::size_t i = 0; i < 3; ++i) op.t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * t[i]));
+    listed.push_back(op);
+  }
+  init_err_symm();
+  return listed;
+}
+
+// The operators a list holds, modulo whole cells: those it gives and, with
 // `copies`, the copies of its other operators by the centring translations
 // and the inversions it gives, as a lattice line stands for them. Centring
 // translations are not combined with one another: their sums are products
 // the list does not give.
-std::vector<bool> held_operators(const std::vector<Seitz_Operator_Type>& listed, const Group_Symmetry_Type& group,
-                                 bool copies) {
-  std::vector<Vec3<float>> shifts{{0.0f, 0.0f, 0.0f}};
-  std::vector<Seitz_Operator_Type> inversions, others;
-  for (const Seitz_Operator_Type& op : listed) {
-    const bool translation = op.Rotation == identity_rotation && op.Translation != Vec3<float>{0.0f, 0.0f, 0.0f};
-    if (translation) shifts.push_back(op.Translation);
-    if (op.Rotation == minus_identity_rotation) inversions.push_back(op);
-    if (!translation) others.push_back(op);
+std::set<Operator_Key> held_operators(const std::vector<Stepped_Operator>& listed, bool copies) {
+  std::set<Operator_Key> held;
+  std::vector<Stepped_Operator> shifts{{identity_rotation, {0, 0, 0}}}, inversions;
+  for (const Stepped_Operator& op : listed) {
+    held.insert(key_of(op.r, op.t));
+    if (op.r == identity_rotation && key_of(op.r, op.t) != key_of(identity_rotation, {0, 0, 0})) shifts.push_back(op);
+    if (op.r == minus_identity_rotation) inversions.push_back(op);
   }
-  std::vector<bool> held(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), false);
-  const auto hold = [&](const Seitz_Operator_Type& op) {
-    if (const std::optional<std::size_t> k = place_in_group(op, group)) held[*k] = true;
-  };
-  for (const Seitz_Operator_Type& op : listed) hold(op);
   if (!copies) return held;
-  for (const Seitz_Operator_Type& op : others)
-    for (const Vec3<float>& c : shifts) {
-      const Seitz_Operator_Type shifted{op.Rotation, {op.Translation[0] + c[0], op.Translation[1] + c[1], op.Translation[2] + c[2]}};
-      hold(shifted);
-      for (const Seitz_Operator_Type& inversion : inversions) hold(product_symop(inversion, shifted));
+  for (const Stepped_Operator& op : listed) {
+    if (op.r == identity_rotation) continue;
+    for (const Stepped_Operator& c : shifts) {
+      const Stepped_Operator shifted = product(c, op);
+      held.insert(key_of(shifted.r, shifted.t));
+      for (const Stepped_Operator& i : inversions) {
+        const Stepped_Operator inverted = product(i, shifted);
+        held.insert(key_of(inverted.r, inverted.t));
+      }
     }
+  }
   return held;
+}
+
+// The key of an operator of a built group.
+Operator_Key key_of(const Seitz_Operator_Type& op) {
+  std::array<int, 3> t{};
+  for (std::size_t i = 0; i < 3; ++i)
+    t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * op.Translation[i]));
+  return key_of(op.Rotation, t);
 }
 
 // What a closure adds that the smaller group lacks: the shortest of its
@@ -1447,31 +1493,6 @@ bool holds_all(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part
   return true;
 }
 
-// An operator with its translation in 24ths of the cell edges, each in
-// 0..23: the steps in which the closure counts.
-using Operator_Key = std::array<int, 12>;
-
-Operator_Key key_of(const Mat3<int>& r, const std::array<int, 3>& t) {
-  Operator_Key k{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
-    k[9 + i] = ((t[i] % closure_steps) + closure_steps) % closure_steps;
-  }
-  return k;
-}
-
-struct Stepped_Operator {
-  Mat3<int> r{};
-  std::array<int, 3> t{};
-};
-
-Stepped_Operator product(const Stepped_Operator& a, const Stepped_Operator& b) {
-  Stepped_Operator c;
-  c.r = rotation_product(a.r, b.r);
-  for (std::size_t i = 0; i < 3; ++i) c.t[i] = a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2] + a.t[i];
-  return c;
-}
-
 // The operator of the list to blame for a list that closes only by adding
 // what it does not hold: the one without which the others close into the
 // smallest group (a list that closes into none counts as the largest). In a
@@ -1487,34 +1508,8 @@ Stepped_Operator product(const Stepped_Operator& a, const Stepped_Operator& b) {
 // the list from 0.
 std::size_t operator_to_blame(std::span<const std::string> operators, const Group_Symmetry_Type* named,
                               bool lattice_copies) {
-  std::vector<Stepped_Operator> listed;
-  for (const std::string& text : operators) {
-    Stepped_Operator op;
-    Vec3<float> t{};
-    read_xsym(text, 1, op.r, t);
-    for (std::size_t i = 0; i < 3; ++i) op.t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * t[i]));
-    listed.push_back(op);
-  }
-  init_err_symm();
-  std::set<Operator_Key> held;
-  std::vector<Stepped_Operator> shifts{{identity_rotation, {0, 0, 0}}}, inversions;
-  for (const Stepped_Operator& op : listed) {
-    held.insert(key_of(op.r, op.t));
-    if (op.r == identity_rotation && key_of(op.r, op.t) != key_of(identity_rotation, {0, 0, 0})) shifts.push_back(op);
-    if (op.r == minus_identity_rotation) inversions.push_back(op);
-  }
-  if (lattice_copies)
-    for (const Stepped_Operator& op : listed) {
-      if (op.r == identity_rotation) continue;
-      for (const Stepped_Operator& c : shifts) {
-        const Stepped_Operator shifted = product(c, op);
-        held.insert(key_of(shifted.r, shifted.t));
-        for (const Stepped_Operator& i : inversions) {
-          const Stepped_Operator inverted = product(i, shifted);
-          held.insert(key_of(inverted.r, inverted.t));
-        }
-      }
-    }
+  const std::vector<Stepped_Operator> listed = stepped_operators(operators);
+  const std::set<Operator_Key> held = held_operators(listed, lattice_copies);
   std::vector<int> scores;
   for (std::size_t k = 0; k < listed.size(); ++k) {
     int score = 0;
@@ -1588,21 +1583,13 @@ void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symm
     refuse_blaming(operator_to_blame(operators, named, lattice_copies), "closes the list into no space group: " + why);
     return;
   }
-  std::vector<Seitz_Operator_Type> listed;
-  for (const std::string& t : operators) {
-    Seitz_Operator_Type op;
-    read_xsym(t, 1, op.Rotation, op.Translation);
-    // Taken as the closure takes it, in its steps ("0.333" a third).
-    for (float& x : op.Translation)
-      x = std::round(static_cast<float>(closure_steps) * x) / static_cast<float>(closure_steps);
-    listed.push_back(op);
-  }
-  init_err_symm();
-  const std::vector<bool> held = held_operators(listed, group, lattice_copies);
-  completion.held = static_cast<int>(std::count(held.begin(), held.end(), true));
+  const std::set<Operator_Key> held = held_operators(stepped_operators(operators), lattice_copies);
+  std::vector<bool> is_held;
+  for (int k = 0; k < group.Multiplicity; ++k) is_held.push_back(held.count(key_of(group.SymOp[static_cast<std::size_t>(k)])) > 0);
+  completion.held = static_cast<int>(std::count(is_held.begin(), is_held.end(), true));
   if (2 * completion.held > group.Multiplicity) {
-    for (std::size_t k = 0; k < held.size(); ++k)
-      if (!held[k]) completion.added.push_back(std::string(text::trimmed(group.SymopSymb[k])));
+    for (std::size_t k = 0; k < is_held.size(); ++k)
+      if (!is_held[k]) completion.added.push_back(std::string(text::trimmed(group.SymopSymb[k])));
     return;
   }
   const Group_Symmetry_Type whole = group;
