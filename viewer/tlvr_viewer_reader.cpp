@@ -380,6 +380,18 @@ std::string line_damage(const Line& line, bool in_block, std::vector<std::string
     sf::qzf_read_group_symbol(without_leading_blanks(line.argument()), group);
     return qzf_refusal();
   }
+  // The symbol of a scene file is read whole: one the group builder refuses
+  // (a word after it, a remark) would be drawn in P 1.
+  if (line.is("SPACEG") || line.is("SPGR")) {
+    const std::string symbol(text::stripped(text::cut_to(line.argument(), operator_width)));
+    if (symbol.empty()) return {};
+    sym::Group_Symmetry_Type group;
+    sym::set_spacegroup(symbol, group);
+    if (!sym::symm_error) return {};
+    std::string why(text::stripped(sym::symm_error_text));
+    sym::init_err_symm();
+    return std::string(line.is("SPACEG") ? "SPACEG" : "SPGR") + " gives no space group: " + why;
+  }
   if (line.is("CELL"))
     return named("CELL", without_parentheses(line.argument()), {"a", "b", "c", "alpha", "beta", "gamma"});
   if (line.is("BOX")) return named("BOX", line.argument(), {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"});
@@ -625,9 +637,9 @@ class Scene_Reader {
     if (view_) read_view_keywords(line, *view_);
 
     if (line.is("SPACEG") || line.is("SPGR")) {
-      // The symbol of a QZF file is as long as the QZF readers take it.
-      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()),
-                                   r_.qzf ? sym::hm_symbol_width : operator_width));
+      // The symbol of a QZF file is read whole, as the QZF readers take it.
+      Set_Space_Group(r_.qzf ? std::string(text::stripped(line.argument()))
+                             : text::cut_to(without_leading_blanks(line.argument()), operator_width));
       frame_changed();
     }
 

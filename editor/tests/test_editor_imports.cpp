@@ -113,7 +113,7 @@ TEST_F(EditorImports, TheLatticeCodeAddsTheInversionAndItsCentringLines) {
                                          {1, {"-X,1/2+Y,1/2-Z"}},
                                          {-2, {"-X,-Y,Z"}},
                                          {7, {"-X,Y,-Z"}},
-                                         {-1, {"-X,-Y,Z", "-X,Y,-Z"}}}) {
+                                         {-1, {"-X,-Y,Z", "-X,Y,-Z", "X,-Y,-Z"}}}) {
     std::string text = "TITL t\nCELL 1.5 5 6 7 90 90 90\nLATT " + std::to_string(c.latt) + "\n";
     for (const std::string& s : c.symm) text += "SYMM " + s + "\n";
     text += "SFAC C\nUNIT 1\nC1 1 0.11 0.13 0.17 11.0 0.01\nEND\n";

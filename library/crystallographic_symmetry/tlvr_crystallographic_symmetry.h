@@ -507,6 +507,38 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
                     std::span<const std::string> generators = {}, std::optional<int> n_generators = std::nullopt,
                     std::string_view mode = {}, bool use_hall = false);
 
+// The group of a list of operators given as a group's whole list (the
+// symmetry loop of a CIF, the SYMM lines of a structure file, the identity
+// among them), closed from them as set_spacegroup closes generators. The
+// list holds an operator when it gives it or one of its copies by a whole
+// cell; with lattice_copies also the copies of its operators by a centring
+// translation or an inversion the list gives (the lattice line of a SHELX
+// file stands for those of the SYMM lines). A list that holds
+// more than half of the operators its closure builds is that group's list
+// with operators missing: each missing one is a product of two it holds,
+// and the group is built, the closure's additions named in `added` (empty
+// when the list is whole). A list that holds half or fewer is no group's
+// list: a damaged operator (x+1/2,-y+1/2,-z+1/3 among those of P 21 21 21)
+// closes it only by adding translations or rotations it does not hold. It
+// is refused naming that operator, the one without which the others close
+// into the smallest group (of those that tie, the one without which they
+// close into a subgroup of `named`, the group the file names, when given;
+// else the latest), as it is written, and what its closure adds:
+// " The operator 'x+1/2,-y+1/2,-z+1/3' (4 of the list) closes the list into
+// a group of 12 operators, of which the list holds 4: it adds the
+// translation (0,0,1/3)". Clears the error state; a list that builds no
+// group at all keeps the closure's error, the operator named in it where
+// one is to blame. The group is left empty on every refusal.
+struct Listed_Group_Completion {
+  int held = 0;                     // operators of the group the list holds
+  std::vector<std::string> added;  // the texts of those the closure added
+  int refused_operator = 0;         // the operator blamed, from 1; 0 when none is
+  std::string refusal;              // what the message says of it ("closes the list into ...")
+};
+void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symmetry_Type& group,
+                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named = nullptr,
+                              bool lattice_copies = false);
+
 // ---- Orbits, stabilisers, site multiplicity ------------------------------------------
 //
 // One rule decides the site of a position for every routine here that takes

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>  // move
@@ -263,6 +264,8 @@ void explain_unread_symbol(std::string_view spg_text) {
   } else if (reason.starts_with(hall_character_not_understood)) {
     why = "as a Hall symbol the character '" + reason.substr(hall_character_not_understood.size(), 1) +
           "' is not understood";
+  } else if (reason.starts_with(hall_word_after_inversion)) {
+    why = "as a Hall symbol only an origin shift may follow " + reason.substr(hall_word_after_inversion.size());
   } else if (reason.starts_with(hall_symbol_without_matrix)) {
     why = "a lattice letter alone names no group (group 1 is P 1)";
   } else if (reason.starts_with("IBRAVL"))
@@ -1328,6 +1331,274 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
     return;
   }
   finish_group(*request, *reduced, group, texts);
+}
+
+// ---- Groups of operator lists ----------------------------------------------------
+
+namespace {
+
+// The number of operators of the group that the texts close into, in the
+// conventional cell; nothing when they close into none. The closure alone,
+// without the names of a finished group: it ranks lists that differ by one
+// operator.
+std::optional<int> closure_order(std::span<const std::string> texts) {
+  if (texts.empty()) return 1;
+  Reduced_Set read;
+  const bool readable = read_operators(texts, read) &&
+                        std::all_of(read.translations.begin(), read.translations.end(), [](const Vec3<float>& t) {
+                          return in_closure_steps(t[0]) && in_closure_steps(t[1]) && in_closure_steps(t[2]);
+                        });
+  std::optional<Reduced_Set> r = readable ? closed_from_generators(std::move(read)) : std::nullopt;
+  init_err_symm();
+  if (!r) return std::nullopt;
+  return static_cast<int>(r->rotations.size()) * (r->centring_code == 1 ? 1 : 2) *
+         static_cast<int>(r->lattice.points.size());
+}
+
+// The operator of the group equal to op modulo whole cells, by its place in
+// group.SymOp; nothing when there is none.
+std::optional<std::size_t> place_in_group(const Seitz_Operator_Type& op, const Group_Symmetry_Type& group) {
+  const std::size_t n = std::min(group.SymOp.size(), static_cast<std::size_t>(std::max(group.Multiplicity, 0)));
+  for (std::size_t k = 0; k < n; ++k)
+    if (equiv_symop(op, group.SymOp[k], "P")) return k;
+  return std::nullopt;
+}
+
+// An operator with its translation in 24ths of the cell edges, each in
+// 0..23: the steps in which the closure counts.
+using Operator_Key = std::array<int, 12>;
+
+Operator_Key key_of(const Mat3<int>& r, const std::array<int, 3>& t) {
+  Operator_Key k{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
+    k[9 + i] = ((t[i] % closure_steps) + closure_steps) % closure_steps;
+  }
+  return k;
+}
+
+struct Stepped_Operator {
+  Mat3<int> r{};
+  std::array<int, 3> t{};
+};
+
+Stepped_Operator product(const Stepped_Operator& a, const Stepped_Operator& b) {
+  Stepped_Operator c;
+  c.r = rotation_product(a.r, b.r);
+  for (std::size_t i = 0; i < 3; ++i) c.t[i] = a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2] + a.t[i];
+  return c;
+}
+
+// The operators as the closure takes them, their translations in its
+// steps ("0.333" a third).
+std::vector<Stepped_Operator> stepped_operators(std::span<const std::string> operators) {
+  std::vector<Stepped_Operator> listed;
+  for (const std::string& text : operators) {
+    Stepped_Operator op;
+    Vec3<float> t{};
+    read_xsym(text, 1, op.r, t);
+    for (std::size_t i = 0; i < 3; ++i) op.t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * t[i]));
+    listed.push_back(op);
+  }
+  init_err_symm();
+  return listed;
+}
+
+// The operators a list holds, modulo whole cells: those it gives and, with
+// `copies`, the copies of its other operators by the centring translations
+// and the inversions it gives, as a lattice line stands for them. Centring
+// translations are not combined with one another: their sums are products
+// the list does not give.
+std::set<Operator_Key> held_operators(const std::vector<Stepped_Operator>& listed, bool copies) {
+  std::set<Operator_Key> held;
+  std::vector<Stepped_Operator> shifts{{identity_rotation, {0, 0, 0}}}, inversions;
+  for (const Stepped_Operator& op : listed) {
+    held.insert(key_of(op.r, op.t));
+    if (op.r == identity_rotation && key_of(op.r, op.t) != key_of(identity_rotation, {0, 0, 0})) shifts.push_back(op);
+    if (op.r == minus_identity_rotation) inversions.push_back(op);
+  }
+  if (!copies) return held;
+  for (const Stepped_Operator& op : listed) {
+    if (op.r == identity_rotation) continue;
+    for (const Stepped_Operator& c : shifts) {
+      const Stepped_Operator shifted = product(c, op);
+      held.insert(key_of(shifted.r, shifted.t));
+      for (const Stepped_Operator& i : inversions) {
+        const Stepped_Operator inverted = product(i, shifted);
+        held.insert(key_of(inverted.r, inverted.t));
+      }
+    }
+  }
+  return held;
+}
+
+// The key of an operator of a built group.
+Operator_Key key_of(const Seitz_Operator_Type& op) {
+  std::array<int, 3> t{};
+  for (std::size_t i = 0; i < 3; ++i)
+    t[i] = static_cast<int>(std::lround(static_cast<float>(closure_steps) * op.Translation[i]));
+  return key_of(op.Rotation, t);
+}
+
+// What a closure adds that the smaller group lacks: the shortest of its
+// centring translations beyond those of the smaller one, else the number of
+// rotations it adds.
+std::string what_closure_adds(const Group_Symmetry_Type& whole, const Group_Symmetry_Type& smaller) {
+  const Vec3<float>* first_new = nullptr;
+  for (const Vec3<float>& c : whole.Latt_trans) {
+    const bool known = std::any_of(smaller.Latt_trans.begin(), smaller.Latt_trans.end(), [&](const Vec3<float>& l) {
+      return lattice_trans({c[0] - l[0], c[1] - l[1], c[2] - l[2]}, "P");
+    });
+    const auto size = [](const Vec3<float>& v) { return v[0] + v[1] + v[2]; };
+    if (!known && (!first_new || size(c) < size(*first_new))) first_new = &c;
+  }
+  if (first_new) return "it adds the translation " + string_utilities::frac_trans_1dig(*first_new);
+  std::vector<Mat3<int>> added;
+  for (int k = 0; k < whole.Multiplicity; ++k) {
+    const Mat3<int>& r = whole.SymOp[static_cast<std::size_t>(k)].Rotation;
+    const bool known = std::any_of(smaller.SymOp.begin(), smaller.SymOp.end(),
+                                   [&](const Seitz_Operator_Type& op) { return op.Rotation == r; });
+    if (!known && std::find(added.begin(), added.end(), r) == added.end()) added.push_back(r);
+  }
+  if (added.empty()) return "it adds translations the others do not give";
+  return "it adds " + std::to_string(added.size()) + (added.size() == 1 ? " rotation" : " rotations") +
+         " the others do not give";
+}
+
+// The list without its operator k.
+std::vector<std::string> without(std::span<const std::string> operators, std::size_t k) {
+  std::vector<std::string> others(operators.begin(), operators.end());
+  others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+  return others;
+}
+
+// The group the texts close into; P 1 for no text, an empty group when they
+// close into none.
+Group_Symmetry_Type closed_group(std::span<const std::string> texts) {
+  Group_Symmetry_Type g;
+  if (texts.empty())
+    set_spacegroup("P 1", g);
+  else
+    set_spacegroup(" ", g, texts, static_cast<int>(texts.size()), "GEN");
+  if (symm_error) clear_group(g);
+  init_err_symm();
+  return g;
+}
+
+// Every operator of `part` is one of `group`, modulo whole cells.
+bool holds_all(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
+  if (part.Multiplicity < 1) return false;
+  for (int k = 0; k < part.Multiplicity; ++k)
+    if (!place_in_group(part.SymOp[static_cast<std::size_t>(k)], group)) return false;
+  return true;
+}
+
+// The operator of the list to blame for a list that closes only by adding
+// what it does not hold: the one without which the others close into the
+// smallest group (a list that closes into none counts as the largest). In a
+// long list it is sought among the operators whose products with the others
+// the list holds least often: every product of two operators of the group a
+// list stands for is one the list holds, but for the one operator that is
+// missing, while a damaged operator is none of that group's, so that its
+// products with the group's operators are none of them either. Of operators
+// that tie (any two-fold of three in P 21 21 21, one of them damaged, leaves
+// a group of four), the one without which the others close into a subgroup
+// of the group the file names, when it names one, else the latest: a list
+// gives its generators first and their products after them. Its place in
+// the list from 0.
+std::size_t operator_to_blame(std::span<const std::string> operators, const Group_Symmetry_Type* named,
+                              bool lattice_copies) {
+  const std::vector<Stepped_Operator> listed = stepped_operators(operators);
+  const std::set<Operator_Key> held = held_operators(listed, lattice_copies);
+  std::vector<int> scores;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    int score = 0;
+    for (const Stepped_Operator& p : listed) {
+      const Stepped_Operator q = product(listed[k], p);
+      score += held.count(key_of(q.r, q.t)) > 0 ? 1 : 0;
+    }
+    scores.push_back(score);
+  }
+  // A short list is searched whole; a long one among the operators whose
+  // products it holds less than half as often as it holds those of the one
+  // it holds most.
+  constexpr std::size_t searched_whole = 12;
+  const int most = scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end());
+  const int least = scores.empty() ? 0 : *std::min_element(scores.begin(), scores.end());
+  std::vector<std::size_t> candidates;
+  for (std::size_t k = 0; k < scores.size(); ++k)
+    if (listed.size() <= searched_whole || 2 * scores[k] < most || scores[k] == least) candidates.push_back(k);
+  std::vector<std::size_t> tied;
+  std::optional<int> best;
+  for (const std::size_t k : candidates) {
+    const std::optional<int> order = closure_order(without(operators, k));
+    if (!order) continue;
+    if (!best || *order < *best) {
+      best = order;
+      tied.clear();
+    }
+    if (*order == *best) tied.push_back(k);
+  }
+  if (tied.empty()) return operators.size() - 1;
+  if (named && named->Multiplicity > 0 && tied.size() > 1)
+    for (std::size_t t = tied.size(); t-- > 0;)
+      if (holds_all(*named, closed_group(without(operators, tied[t])))) return tied[t];
+  return tied.back();
+}
+
+}  // namespace
+
+void set_spacegroup_from_list(std::span<const std::string> operators, Group_Symmetry_Type& group,
+                              Listed_Group_Completion& completion, const Group_Symmetry_Type* named,
+                              bool lattice_copies) {
+  completion = Listed_Group_Completion{};
+  const auto refuse_blaming = [&](std::size_t k, const std::string& why) {
+    clear_group(group);
+    init_err_symm();
+    completion.refused_operator = static_cast<int>(k) + 1;
+    completion.refusal = why;
+    raise_error(symm_error, symm_error_text,
+                " The operator '" + std::string(text::stripped(operators[k])) + "' (" + std::to_string(k + 1) +
+                    " of the list) " + why,
+                std::string::npos);
+  };
+  // An operator that is none (a text that does not read, a rotation of no
+  // crystallographic kind) is refused as set_spacegroup refuses it.
+  for (const std::string& op : operators) {
+    bool ok = false;
+    check_generator(op, ok);
+    if (!ok) {
+      clear_group(group);
+      return;
+    }
+  }
+  set_spacegroup(" ", group, operators, static_cast<int>(operators.size()), "GEN");
+  if (symm_error && operators.empty()) return;
+  if (symm_error) {
+    // A translation off the steps of the closure is refused as the operator
+    // it is; a closure beyond every space group is told of the operator to
+    // blame.
+    if (text::stripped(symm_error_text).starts_with(translation_off_steps_opening)) return;
+    const std::string why(text::stripped(symm_error_text));
+    refuse_blaming(operator_to_blame(operators, named, lattice_copies), "closes the list into no space group: " + why);
+    return;
+  }
+  const std::set<Operator_Key> held = held_operators(stepped_operators(operators), lattice_copies);
+  std::vector<bool> is_held;
+  for (int k = 0; k < group.Multiplicity; ++k) is_held.push_back(held.count(key_of(group.SymOp[static_cast<std::size_t>(k)])) > 0);
+  completion.held = static_cast<int>(std::count(is_held.begin(), is_held.end(), true));
+  if (2 * completion.held > group.Multiplicity) {
+    for (std::size_t k = 0; k < is_held.size(); ++k)
+      if (!is_held[k]) completion.added.push_back(std::string(text::trimmed(group.SymopSymb[k])));
+    return;
+  }
+  const Group_Symmetry_Type whole = group;
+  const std::size_t k = operator_to_blame(operators, named, lattice_copies);
+  Group_Symmetry_Type smaller = closed_group(without(operators, k));
+  if (smaller.Multiplicity < 1) set_spacegroup("P 1", smaller);
+  refuse_blaming(k, "closes the list into a group of " + std::to_string(whole.Multiplicity) +
+                        " operators, of which the list holds " + std::to_string(completion.held) + ": " +
+                        what_closure_adds(whole, smaller));
 }
 
 void detail::set_spacegroup_from_generators(std::span<const Seitz_Operator_Type> generators,

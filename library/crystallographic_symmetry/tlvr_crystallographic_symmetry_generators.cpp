@@ -331,10 +331,15 @@ std::string symbol_text(std::string_view lattice_part, const std::vector<Generat
   std::string text(lattice_part);
   for (std::size_t k = 0; k < records.size(); ++k) {
     const auto& rec = records[k];
+    const std::string& translation = alt[k] == 0 ? rec.translation : rec.alternatives[alt[k] - 1];
+    // A screw digit follows the order, the axis symbol and the letters come
+    // after it ("31x", "2xb"): Hall's notation reads no digit after an axis.
+    const bool screw = !translation.empty() && std::isdigit(static_cast<unsigned char>(translation.front()));
     text += ' ';
     text += std::to_string(rec.order);
+    if (screw) text += translation.front();
     if (writes_axis(records, k) && rec.axis != ' ') text += rec.axis;
-    text += alt[k] == 0 ? rec.translation : rec.alternatives[alt[k] - 1];
+    text += screw ? translation.substr(1) : translation;
   }
   return text;
 }
@@ -789,7 +794,8 @@ std::optional<std::string> symbol_of_choice(const std::vector<Element_Choice>& c
 
 // A symbol this module writes reads as one group with every reader of Hall
 // symbols: each element written without an axis is one whose axis Hall's
-// rules give (hall_default_axis_defined), a face-diagonal two-fold (prime
+// rules give (hall_default_axis_defined), a screw digit stands right after
+// the order ("31x", not "3x1"), a face-diagonal two-fold (prime
 // or double prime, written or by default) follows elements about z or the
 // body diagonal alone, which readers that take the face diagonals of the
 // first element's axis, of the axis before it or of z all read alike, and
@@ -820,6 +826,10 @@ bool reads_alike_in_hall_notation(std::string_view symbol) {
     if (order == 1) continue;
     const int place = static_cast<int>(axes.size());
     char axis = ' ';
+    // A screw digit stands right after the order, before the axis and the
+    // letters.
+    for (std::size_t p = 2; p < w.size(); ++p)
+      if (std::isdigit(static_cast<unsigned char>(w[p]))) return false;
     for (char c : w.substr(1))
       if (c == 'x' || c == 'y' || c == 'z' || c == '*' || c == '\'' || c == '"') axis = c;
     if (axis == ' ') {

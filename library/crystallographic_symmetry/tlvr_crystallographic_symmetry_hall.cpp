@@ -550,12 +550,16 @@ struct Hall_Inversion {
   std::size_t full_length = 0;
 };
 
-// A leading minus puts the inversion at the origin. Otherwise the last "-1"
-// before any origin shift is the inversion: its translation letters give the
-// centre, and an inversion off the origin is cut from the rotation elements
-// (an origin shift after it is still read); one at the origin stays, to be
-// read as a rotation element.
-Hall_Inversion read_inversion(Hall_Text& text) {
+// A leading minus puts the inversion at the origin. Otherwise the last word
+// "-1..." before any origin shift is the inversion: the translation letters
+// of that word alone give the centre, and an inversion off the origin is cut
+// from the rotation elements (an origin shift after it is still read); one at
+// the origin stays, to be read as a rotation element. The inversion's word
+// holds translation letters only, and nothing but the origin shift follows
+// an inversion off the origin: a word after it ("P -1 REMARK", "P 2 2 -1N
+// A") would otherwise be read as its translation or not be read at all.
+// Nothing (with the error set) when the symbol breaks these rules.
+std::optional<Hall_Inversion> read_inversion(Hall_Text& text) {
   Hall_Inversion inversion;
   const std::string_view buffer = text.buffer();
   if (buffer[0] == '-') {
@@ -565,15 +569,32 @@ Hall_Inversion read_inversion(Hall_Text& text) {
   }
   const std::size_t paren = buffer.find('(');
   const std::size_t search_end = paren == std::string_view::npos ? text.length : paren;
-  const std::size_t minus_one = buffer.substr(0, search_end).rfind("-1");
+  std::size_t minus_one = std::string_view::npos;
+  for (std::size_t p = buffer.substr(0, search_end).rfind("-1"); p != std::string_view::npos && p > 0;
+       p = buffer.substr(0, p).rfind("-1"))
+    if (buffer[p - 1] == ' ') {
+      minus_one = p;
+      break;
+    }
   if (minus_one == std::string_view::npos) return inversion;
+  const std::size_t word_end = std::min(buffer.find(' ', minus_one), search_end);
   Vec3<int>& shift = inversion.translation;
-  for (std::size_t p = minus_one + 2; p < search_end; ++p) {
+  for (std::size_t p = minus_one + 2; p < word_end; ++p) {
     const std::size_t k = translation_letters.find(buffer[p]);
-    if (k == std::string_view::npos) continue;
+    if (k == std::string_view::npos) {
+      fail(not_understood(buffer[p]));
+      return std::nullopt;
+    }
     for (int i = 0; i < 3; ++i) shift[i] += translation_vectors[k][i];
   }
   for (int& s : shift) s = mod12(s);
+  const std::string_view after = text::stripped(buffer.substr(word_end, search_end - word_end));
+  if (!after.empty() && shift != Vec3<int>{0, 0, 0}) {
+    fail(" " + std::string(detail::hall_word_after_inversion) +
+         std::string(buffer.substr(minus_one, word_end - minus_one)) + ", not '" +
+         std::string(after.substr(0, after.find(' '))) + "'");
+    return std::nullopt;
+  }
   if (shift == Vec3<int>{0, 0, 0}) {
     inversion.centring_code = 2;
   } else {
@@ -904,7 +925,9 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
     fail(" IBRAVL is Equal Zero");
     return r;
   }
-  const Hall_Inversion inversion = read_inversion(text);
+  const std::optional<Hall_Inversion> read_centre = read_inversion(text);
+  if (!read_centre) return r;
+  const Hall_Inversion& inversion = *read_centre;
   r.centring_code = inversion.centring_code;
 
   const std::size_t at = inversion.letter_position;

@@ -101,8 +101,9 @@ inline bool in_closure_steps(float t) {
 
 // The refusal of generator n (from 1), shown as `text`, whose translation
 // is no step of the closure.
+inline constexpr std::string_view translation_off_steps_opening = "The translation of generator ";
 inline std::string translation_off_steps_message(int n, std::string_view text) {
-  return " The translation of generator " + std::to_string(n) + ", " + std::string(text) +
+  return " " + std::string(translation_off_steps_opening) + std::to_string(n) + ", " + std::string(text) +
          ", is no multiple of 1/24 of the cell edges (within 0.001), in which the closure counts";
 }
 
@@ -200,6 +201,9 @@ inline constexpr std::string_view hall_character_not_understood = "The character
 // lattice letter alone.
 inline constexpr std::string_view hall_symbol_without_matrix =
     "The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does";
+// How the decoder's message (after its leading blank) on a word after an
+// inversion off the origin begins; the inversion and the word follow.
+inline constexpr std::string_view hall_word_after_inversion = "Only an origin shift may follow the inversion ";
 
 // get_so_from_fix, also handing back the lattice it makes current.
 void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,

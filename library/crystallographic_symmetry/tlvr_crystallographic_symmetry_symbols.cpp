@@ -1,8 +1,10 @@
 // Geometric symbols of symmetry operators: the kind of element, the sense of
 // rotation, the intrinsic (screw or glide) translation and the location of
 // the element, as the symmetry-operation listings give them.
-#include <cmath>  // fabs, fmod
+#include <cmath>    // fabs, fmod
+#include <cstdlib>  // abs
 #include <string>
+#include <utility>  // swap
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"  // rotation_product, rotated, without_blanks
@@ -27,11 +29,83 @@ Mat3<int> minus_identity(Mat3<int> a) {
   return a;
 }
 
+// The system W X = t brought to rows with zeros by whole-number row
+// operations, the same solutions: each pivot row (the one of smallest pivot
+// in its column) clears its column from the rows below it. The solver takes
+// two equations whose six coefficients are none of them zero for no case of
+// its own; the element of a rotation about a general direction
+// (-9x-16y-8z,4x+7y+4z,2x+4y+z) gives such rows.
+void eliminated(Mat3<int>& w, Vec3<float>& t) {
+  std::size_t row = 0;
+  for (std::size_t col = 0; col < 3 && row < 3; ++col) {
+    while (true) {
+      std::size_t pivot = 3;
+      for (std::size_t i = row; i < 3; ++i)
+        if (w[i][col] != 0 && (pivot == 3 || std::abs(w[i][col]) < std::abs(w[pivot][col]))) pivot = i;
+      if (pivot == 3) break;
+      std::swap(w[row], w[pivot]);
+      std::swap(t[row], t[pivot]);
+      bool cleared = true;
+      for (std::size_t i = row + 1; i < 3; ++i) {
+        const int f = w[i][col] / w[row][col];
+        if (f != 0) {
+          for (std::size_t j = 0; j < 3; ++j) w[i][j] -= f * w[row][j];
+          t[i] -= static_cast<float>(f) * t[row];
+        }
+        cleared = cleared && w[i][col] == 0;
+      }
+      if (cleared) {
+        ++row;
+        break;
+      }
+    }
+  }
+}
+
+// A line of one free parameter taken along the coordinate whose slope is
+// the smallest, so that the others' slopes are its multiples: a two-fold
+// about (-4,2,1) is written "-4z...,2z...,z", not "x,-1/2x...,-1/4x...".
+Solution whole_slopes(Solution s) {
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (s.indices[i] == 0) continue;
+    if (k != 0 && s.indices[i] != k) return s;
+    k = s.indices[i];
+  }
+  if (k == 0) return s;
+  int j = -1;
+  for (int i = 0; i < 3; ++i)
+    if (s.indices[i] == k && std::fabs(s.coefficients[i]) > tolerance &&
+        (j < 0 || std::fabs(s.coefficients[i]) < std::fabs(s.coefficients[j])))
+      j = i;
+  if (j < 0 || j == k - 1) return s;
+  Solution r;
+  const float qj = s.coefficients[j], pj = s.particular[j];
+  for (int i = 0; i < 3; ++i) {
+    if (s.indices[i] == k) {
+      r.coefficients[i] = s.coefficients[i] / qj;
+      r.particular[i] = s.particular[i] - s.coefficients[i] * pj / qj;
+      r.indices[i] = j + 1;
+    } else {
+      r.particular[i] = s.particular[i];
+    }
+  }
+  r.particular[j] = 0.0f;
+  r.coefficients[j] = 1.0f;
+  return r;
+}
+
 // Solution of W X = -b.
 Solution solve(const Mat3<int>& w, const Vec3<float>& b) {
   Solution s;
   math_3d::resolv_sist_3x3(w, {-b[0], -b[1], -b[2]}, s.particular, s.coefficients, s.indices);
-  return s;
+  if (!math_3d::math3d_error) return s;
+  Mat3<int> reduced = w;
+  Vec3<float> t{-b[0], -b[1], -b[2]};
+  eliminated(reduced, t);
+  s = Solution{};
+  math_3d::resolv_sist_3x3(reduced, t, s.particular, s.coefficients, s.indices);
+  return whole_slopes(s);
 }
 
 // A vector as a plain fraction list "1/2,1/2,0".

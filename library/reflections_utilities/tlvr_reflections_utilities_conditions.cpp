@@ -477,9 +477,18 @@ std::string screw_text(const Element& e, int axis, int m) {
   const int n = e.rotation_order;
   const std::string along = "screw axis // [" + indices_text(null_direction(plus_identity(e.rotation, -1))) + "]";
   if (axis < 0) return along + " (" + screw_names(n, m) + ")";
+  const std::string edge(1, axis_letters[static_cast<std::size_t>(axis)]);
+  if (m > n) {
+    // A screw whose translation along the row is a finer part of the edge
+    // than its order says (41 along c' = 2c: c'/8): that part, as it is.
+    int p = static_cast<int>(std::lround(static_cast<double>(e.translation[static_cast<std::size_t>(axis)]) * m)) % m;
+    if (p < 0) p += m;
+    return along + " with " + (p == 1 ? std::string() : std::to_string(p)) + edge + "/" + std::to_string(m) +
+           " translation (" + screw_names(n, m) + ")";
+  }
   const int k = n / m;
-  return along + " with " + (k == 1 ? " " : std::to_string(k)) + axis_letters[static_cast<std::size_t>(axis)] + "/" +
-         std::to_string(n) + " translation (" + screw_names(n, m) + ")";
+  return along + " with " + (k == 1 ? " " : std::to_string(k)) + edge + "/" + std::to_string(n) + " translation (" +
+         screw_names(n, m) + ")";
 }
 
 // The glide plane of a reflection (R, t): its Miller indices (the g with
@@ -717,6 +726,37 @@ Zone_Rule zone_rule(const Written_Zone& z, const Vec3<float>& t) {
   return r;
 }
 
+// ---- Centring translations and reflections of zones ------------------------------------
+
+// The condition of a centring translation c on the reflections it leaves
+// present, h . c whole: P h + Q k + R l = N n with N the least common
+// denominator of c and P, Q, R its numerators (each in (-N/2, N/2]).
+struct Centring_Rule {
+  std::array<int, 3> coefficients{};
+  int modulus = 1;
+};
+
+Centring_Rule centring_rule(const Vec3<float>& c) {
+  Centring_Rule r;
+  for (float x : c) r.modulus = std::lcm(r.modulus, order_of(x));
+  for (std::size_t i = 0; i < 3; ++i) {
+    int p = static_cast<int>(std::lround(static_cast<double>(c[i]) * r.modulus)) % r.modulus;
+    if (p < 0) p += r.modulus;
+    if (2 * p > r.modulus) p -= r.modulus;
+    r.coefficients[i] = p;
+  }
+  return r;
+}
+
+// The group has a reflection (a mirror or glide) that leaves every
+// reflection of the zone as it is: the plane the zone's condition names.
+bool has_reflection_of_zone(const Group_Symmetry_Type& spg, const Zone& zone) {
+  return std::any_of(spg.SymOp.begin(), spg.SymOp.end(), [&](const Seitz_Operator_Type& op) {
+    return crystallographic_symmetry::axes_rotation(op.Rotation) == -2 && keeps(op.Rotation, zone.u) &&
+           keeps(op.Rotation, zone.v);
+  });
+}
+
 // ---- The whole report --------------------------------------------------------------------
 
 // The condition lines of the three sections.
@@ -741,6 +781,28 @@ Condition_Lines condition_lines(const Group_Symmetry_Type& spg) {
     return std::any_of(written.begin(), written.end(), [&](const Absence& a) { return a(h); });
   };
 
+  // Each centring translation whose condition the lattice letters do not
+  // state (a cell doubled along a, a centring of the user's generators).
+  for (const Vec3<float>& c : centrings(spg)) {
+    const Centring_Rule rule = centring_rule(c);
+    if (rule.modulus <= 1) continue;
+    const auto breaks = [rule](const Vec3<int>& h) {
+      return (rule.coefficients[0] * h[0] + rule.coefficients[1] * h[1] + rule.coefficients[2] * h[2]) %
+                 rule.modulus != 0;
+    };
+    bool adds = false;
+    for (int h = -index_range; h <= index_range && !adds; ++h)
+      for (int k = -index_range; k <= index_range && !adds; ++k)
+        for (int l = -index_range; l <= index_range && !adds; ++l) adds = breaks({h, k, l}) && !explained({h, k, l});
+    if (!adds) continue;
+    const std::string text =
+        linear_text({{rule.coefficients[0], 'h'}, {rule.coefficients[1], 'k'}, {rule.coefficients[2], 'l'}}) + "=" +
+        std::to_string(rule.modulus) + "n";
+    out.integral.push_back(unnumbered_line(text::pad_to("(h k l)", 13) + text + " : centring translation " +
+                                           string_utilities::frac_trans_2dig(c)));
+    written.push_back(breaks);
+  }
+
   // The rows of the cell edges: every condition they have.
   std::vector<Vec3<int>> rows_written;
   for (int axis = 0; axis < 3; ++axis) {
@@ -762,6 +824,9 @@ Condition_Lines condition_lines(const Group_Symmetry_Type& spg) {
   for (const bool of_system : {true, false})
     for (const Zonal_Condition& c : zonal_conditions()) {
       if (tested(system, c.tested_for) != of_system) continue;
+      // A condition names a glide plane: the group has a reflection of
+      // its zone's plane, whose copies by the centring are its glides.
+      if (!has_reflection_of_zone(spg, c.zone)) continue;
       const std::vector<Vec3<int>> violators = zone_violators(c.zone, c.violates);
       if (!holds(spg, violators)) continue;
       if (!of_system && std::all_of(violators.begin(), violators.end(), explained)) continue;

@@ -171,6 +171,10 @@ Keyword_Line_Cut cut_keyword_line(std::string_view line);
 // The words of the values of a keyword line, split and cut at a comment as
 // above, for lines that hold texts among their numbers.
 std::vector<std::string> keyword_value_words(std::string_view text);
+// The text of a keyword line's values up to a "!" that begins a remark, the
+// blanks and tabs around it left out: a symbol or a name where the format
+// has remarks after its values ("P 63/m m c   ! average structure").
+std::string_view text_before_remark(std::string_view text);
 // One word as a number by the rule above; nullopt when it is none.
 std::optional<double> keyword_number(std::string_view word);
 // One word as a whole number (a number with no fraction, within an int);

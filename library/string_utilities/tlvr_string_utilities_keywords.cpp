@@ -76,6 +76,13 @@ std::vector<std::string> keyword_value_words(std::string_view text) {
   return words;
 }
 
+std::string_view text_before_remark(std::string_view text) {
+  text = text.substr(0, text.find('!'));
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 std::optional<double> keyword_number(std::string_view word) {
   if (!number_form(word)) return std::nullopt;
   std::string text(word);

@@ -141,8 +141,9 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // The group of the text of a "spgr" or "spaceg" line, a symbol or number
-// (its first 20 characters): false, with the error naming the symbol and
-// why it makes no group, when it makes none.
+// read whole (a word after it is part of it, and a symbol with one refused):
+// false, with the error naming the symbol and why it makes no group, when it
+// makes none.
 bool qzf_read_group_symbol(std::string_view text, Group_Symmetry_Type& group);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
 // The label is read whole, however long. A label or symbol opening with a

@@ -553,18 +553,20 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
     return false;
   };
 
-  int at = 0;
-  const std::string hm_as_written = text_item(text, at, hm_items);
+  int at = 0, hm_line = 0, hall_line = 0;
+  const std::string hm_as_written = text_item(text, hm_line, hm_items);
   const std::string hm = with_setting_suffix(hm_as_written);
   // A setting suffix or a ":" in the symbol says which axes it means.
   const bool hm_axes_open = hm == hm_as_written && hm.find(':') == std::string::npos;
-  const std::string hall = text_item(text, at, hall_items);
+  const std::string hall = text_item(text, hall_line, hall_items);
+  at = hall_line > 0 ? hall_line : hm_line;
   Group_Symmetry_Type named;
   bool have_named = false;
   for (const bool is_hall : {false, true}) {
     const std::string& symbol = is_hall ? hall : hm;
     if (trimmed_length(symbol) == 0) continue;
-    const std::string what = "the space group symbol '" + su::printable_excerpt(trimmed(symbol)) + "'";
+    const std::string what = "the space group symbol '" + su::printable_excerpt(trimmed(symbol)) + "' (line " +
+                             std::to_string(is_hall ? hall_line : hm_line) + ")";
     // The group builder reads a symbol of limited width: a longer one is
     // not cut to a symbol the file does not give.
     if (trimmed_length(symbol) > cs::hm_symbol_width) {
@@ -596,12 +598,18 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
     ops.resize(static_cast<std::size_t>(nops));
     Group_Symmetry_Type listed;
     std::string reason;
-    if (!detail::try_group({}, listed, ops, "GEN", reason, lines, op_lines)) {
-      detail::reset_group(group);
-      set_error(" => Problems with the symmetry operators -> " + reason);
-      return false;
-    }
-    if (!(have_named && detail::holds_operators(named, listed))) {
+    // Operators that are some of those of the named group leave it whole;
+    // else they are the file's whole list, completed where it misses some
+    // of its group's and refused where it closes only by adding what it does
+    // not hold.
+    const bool named_holds = have_named && detail::try_group({}, listed, ops, "GEN", reason, lines, op_lines) &&
+                             detail::holds_operators(named, listed);
+    if (!named_holds) {
+      if (!detail::try_listed_group(ops, listed, reason, lines, have_named ? &named : nullptr, false, op_lines)) {
+        detail::reset_group(group);
+        set_error(" => Problems with the symmetry operators -> " + reason);
+        return false;
+      }
       group = std::move(listed);
       return true;
     }

@@ -281,9 +281,24 @@ void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail
 
 namespace {
 
+// The line holds the operator text whole: not as the end of a longer one
+// ("x,y,z+1/3" in "-x,y,z+1/3") nor as its beginning.
+bool holds_operator_text(std::string_view line, std::string_view upper_text) {
+  const auto continues = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '/' || c == '.' || c == ',' ||
+           c == '*';
+  };
+  const std::string upper = su::u_case(line);
+  for (std::size_t at = upper.find(upper_text); at != std::string::npos; at = upper.find(upper_text, at + 1)) {
+    const std::size_t end = at + upper_text.size();
+    if ((at == 0 || !continues(upper[at - 1])) && (end == upper.size() || !continues(upper[end]))) return true;
+  }
+  return false;
+}
+
 // Operator k of ops as "operator 'X, Y+Y, Z' in line 5: ", naming its line:
 // the one op_lines gives (none for 0), or without them the first of the
-// lines that holds its text.
+// lines that holds its text whole.
 std::string operator_and_line(std::span<const std::string> ops, std::size_t k, Structure_Lines lines,
                               std::span<const int> op_lines) {
   const std::string text(text::trimmed(ops[k]));
@@ -292,7 +307,7 @@ std::string operator_and_line(std::span<const std::string> ops, std::size_t k, S
     if (k < op_lines.size() && op_lines[k] > 0) where = " in line " + std::to_string(op_lines[k]);
   } else {
     for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
-      if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
+      if (holds_operator_text(lines[i], su::u_case(text))) {
         where = " in line " + std::to_string(i + 1);
         break;
       }
@@ -347,6 +362,40 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
                  std::span<const int> op_lines) {
   std::string reason;
   if (try_group(symbol, group, ops, mode, reason, lines, op_lines)) return true;
+  set_error(std::string(context) + " -> " + reason);
+  return false;
+}
+
+bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
+                      Structure_Lines lines, const Group_Symmetry_Type* named, bool lattice_copies,
+                      std::span<const int> op_lines) {
+  reset_group(group);
+  cs::Listed_Group_Completion completion;
+  cs::set_spacegroup_from_list(ops, group, completion, named, lattice_copies);
+  if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) {
+    if (!completion.added.empty()) {
+      std::string added;
+      for (const std::string& op : completion.added) added += (added.empty() ? "" : "; ") + op;
+      add_note("The symmetry operators given hold " + std::to_string(completion.held) + " of the " +
+               std::to_string(group.Multiplicity) + " operators of their group, which is completed with " + added);
+    }
+    return true;
+  }
+  if (completion.refused_operator > 0) {
+    reason = operator_and_line(ops, static_cast<std::size_t>(completion.refused_operator - 1), lines, op_lines) +
+             completion.refusal;
+  } else {
+    reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
+    reason = refused_operator(ops, lines, reason, op_lines) + reason;
+  }
+  reset_group(group);
+  return false;
+}
+
+bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
+                        Structure_Lines lines, bool lattice_copies, std::span<const int> op_lines) {
+  std::string reason;
+  if (try_listed_group(ops, group, reason, lines, nullptr, lattice_copies, op_lines)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
 }

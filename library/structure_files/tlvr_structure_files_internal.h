@@ -178,6 +178,21 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
                  std::string_view mode, std::string_view context, Structure_Lines lines = {},
                  std::span<const int> op_lines = {});
 
+// The same for a file's whole list of operators (a CIF's symmetry loop, the
+// SYMM lines of a file), by cs::set_spacegroup_from_list: a list missing
+// operators of its group is completed and a note says which the closure
+// added; a list that closes only by adding translations or rotations it
+// does not hold is refused naming the operator to blame and its line (the
+// group the file names, when given, decides between operators that tie).
+// A SHELX list gives its centring and inversion by its lattice line, which
+// stands for their copies of the operators (lattice_copies). An operator
+// is named at its line as try_group names it (op_lines).
+bool try_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string& reason,
+                      Structure_Lines lines = {}, const Group_Symmetry_Type* named = nullptr,
+                      bool lattice_copies = false, std::span<const int> op_lines = {});
+bool build_listed_group(std::span<const std::string> ops, Group_Symmetry_Type& group, std::string_view context,
+                        Structure_Lines lines = {}, bool lattice_copies = false, std::span<const int> op_lines = {});
+
 // Every operator of `part` is one of `group`, translations compared modulo
 // whole cells; false when either has no operators.
 bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part);

@@ -114,14 +114,17 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::string symbol;
   if (sg_line != 0) {
     const std::string_view s = adjusted(line_at(lines, sg_line));
-    symbol = text::cut_to(adjusted(s.substr(0, s.find("<--Space"))), crystallographic_symmetry::hm_symbol_width);
+    // The symbol is read whole: a word after it is part of what the line
+    // says, and a symbol with one is refused naming the line.
+    symbol = std::string(adjusted(s.substr(0, s.find("<--Space"))));
   }
   if (trimmed_length(symbol) == 0) {
     set_error(" => Problems reading Space group on PCR file ");
     return;
   }
   if (!detail::build_group(symbol, group, {}, {},
-                           " => Problems with the space group '" + su::printable_excerpt(symbol) + "' on PCR file"))
+                           " => Problems with the space group '" + su::printable_excerpt(symbol) + "' on PCR file (line " +
+                               std::to_string(sg_line) + ")"))
     return;
 
   // The flag line: the first data line after the name (a commands block

@@ -361,7 +361,9 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
 
 bool qzf_read_group_symbol(std::string_view text, Group_Symmetry_Type& group) {
   init_err_structure_files();
-  const std::string symbol = cut_to(text, crystallographic_symmetry::hm_symbol_width);
+  // The symbol is read whole: a word after it, beyond the width of the
+  // record's field, is part of what the line says.
+  const std::string symbol(text::stripped(text));
   return detail::build_group(symbol, group, {}, {},
                              " => Problems with the space group '" + su::printable_excerpt(symbol) + "'");
 }
@@ -589,7 +591,6 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   int symbol_line = detail::keyword_line(lines, first, last, "spgr", &symbol);
   if (symbol_line == 0 || trimmed_length(symbol) == 0)
     symbol_line = detail::keyword_line(lines, first, last, "spaceg", &symbol);
-  symbol = cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
   if (trimmed_length(symbol) != 0) {
     if (!qzf_read_group_symbol(symbol, group)) {
       structure_error_message = std::string(trimmed(structure_error_message)) + " (line " +
@@ -613,16 +614,28 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     std::vector<std::string>& ops = gen.empty() ? symm : gen;
     const std::vector<int>& op_lines = gen.empty() ? symm_lines : gen_lines;
     if (ops.empty()) {
-      set_error(" Problems reading the Space Group symbol/number");
+      // A group line that gives no symbol is named, as every refused line
+      // is.
+      std::string why;
+      for (const std::string_view keyword : {"spgr", "spaceg"})
+        if (const int at = detail::keyword_line(lines, first, last, keyword, nullptr); at > 0) {
+          const std::string_view written = adjusted(line_at(lines, at));
+          why = ": the " + std::string(written.substr(0, written.find_first_of(" \t"))) +
+                " line gives no symbol (line " + std::to_string(at) + ")";
+          break;
+        }
+      set_error(" Problems reading the Space Group symbol/number" + why);
       return;
     }
     if (static_cast<int>(ops.size()) > max_symmetry_texts) {
       set_error(" => More than " + std::to_string(max_symmetry_texts) + " operator lines in this phase ");
       return;
     }
-    if (!detail::build_group({}, group, ops, gen.empty() ? "fix" : "gen",
-                             gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines",
-                             lines, op_lines))
+    // Gen lines are generators, which the closure completes; symm lines are
+    // the group's whole list.
+    if (!(gen.empty() ? detail::build_listed_group(ops, group, " => Problems with the symm lines", lines, false,
+                                                   op_lines)
+                      : detail::build_group({}, group, ops, "gen", " => Problems with the gen lines", lines, op_lines)))
       return;
   }
 

@@ -800,10 +800,13 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const int code = latt < 0 ? -latt : latt;
   if (code >= 1 && code <= 7)
     for (std::string_view t : centrings[static_cast<std::size_t>(code)]) gens.emplace_back(t);
-  if (gens.empty()) gens.emplace_back("X,Y,Z");
   gen_lines.resize(gens.size(), latt_line);
-  if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines,
-                           gen_lines))
+  // The identity, which the format does not write, is one of the list; it
+  // names no line.
+  gens.insert(gens.begin(), "X,Y,Z");
+  gen_lines.insert(gen_lines.begin(), 0);
+  if (!detail::build_listed_group(gens, group, " => Problems building the group of LATT and SYMM", lines, true,
+                                  gen_lines))
     return;
   // The cell must be one of the group, beyond the precision of its digits
   // and the deviations of its ZERR line; a cell taken within those

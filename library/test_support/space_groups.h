@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
 
 namespace tlvr::test_support {
 
@@ -27,6 +29,16 @@ inline crystallographic_symmetry::Group_Symmetry_Type group_of_hall(std::string_
   crystallographic_symmetry::set_spacegroup(hall, g, {}, std::nullopt, "HAL");
   EXPECT_FALSE(crystallographic_symmetry::symm_error) << hall << ": " << crystallographic_symmetry::symm_error_text;
   return g;
+}
+
+// The whole operator list of a Hall symbol's group, one text an operator,
+// in the group's order.
+inline std::vector<std::string> whole_operator_list(std::string_view hall) {
+  const crystallographic_symmetry::Group_Symmetry_Type g = group_of_hall(hall);
+  std::vector<std::string> ops;
+  for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.SymopSymb.size()); ++k)
+    ops.emplace_back(text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)]));
+  return ops;
 }
 
 }  // namespace tlvr::test_support

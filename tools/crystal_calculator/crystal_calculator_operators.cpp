@@ -163,10 +163,17 @@ void Group_In_New_Basis() {
     }
     cs::Group_Symmetry_Type new_group;
     cs::copy_ns_spg_to_spg(transformed, new_group);
-    if (cs::symm_error)
+    if (cs::symm_error) {
       write_line(trimmed(cs::symm_error_text));
-    else
+    } else {
+      // The Hall symbol shown is one the space-group question reads back as
+      // this group, or none where no Hall symbol writes it (a centring no
+      // lattice letter names): "From:" and the old symbol name no group.
+      cs::get_hallsymb_from_gener(new_group);
+      if (cs::symm_error) new_group.Hall_Symbol.clear();
+      cs::init_err_symm();
       cs::write_spacegroup(new_group, screen_unit, true);
+    }
     write_line("");
     pause();
   }

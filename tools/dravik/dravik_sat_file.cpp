@@ -9,6 +9,7 @@
 
 #include "dravik.h"
 #include "dravik_internal.h"
+#include "tlvr_crystallographic_symmetry.h"  // set_spacegroup
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -115,19 +116,29 @@ bool read_cell(const Statement& st) {
   return true;
 }
 
-// The lattice from the first letter of the symbol. A space-group number
-// leaves the lattice as it was; no symbol, or a letter that names no
-// lattice, is refused: the search would run on a primitive lattice the file
-// does not give.
+// The lattice from the first letter of the symbol, or the letter alone. A
+// space-group number leaves the lattice as it was; no symbol, a letter that
+// names no lattice and a symbol the group builder refuses are refused: the
+// search would run on a lattice the file does not give.
 bool read_spgr(const Statement& st) {
   static constexpr std::string_view letters = "PRFICAB";
   const std::string_view symbol = tlvr::text::stripped(st.argument);
-  if (!symbol.empty() && symbol.front() >= '0' && symbol.front() <= '9') return true;
   const std::size_t code = symbol.empty() ? std::string_view::npos : letters.find(symbol.front());
-  if (code == std::string_view::npos)
+  const bool number = !symbol.empty() && symbol.front() >= '0' && symbol.front() <= '9';
+  if (!number && code == std::string_view::npos)
     return fail(" => SPGR" + st.place() + " gives no lattice: the symbol begins with its lattice letter (P, R, F, "
                 "I, C, A or B)" + (symbol.empty() ? std::string() : ": " + std::string(symbol)));
-  Search_Settings.lattice_code = static_cast<int>(code) + 1;
+  // A lattice letter alone gives the lattice; a symbol is read whole, as the
+  // group builder reads it: a word after it (a remark among them) is refused
+  // with the line.
+  tlvr::crystallographic_symmetry::Group_Symmetry_Type group;
+  if (symbol.size() > 1) tlvr::crystallographic_symmetry::set_spacegroup(symbol, group);
+  if (symbol.size() > 1 && tlvr::crystallographic_symmetry::symm_error) {
+    const std::string why(tlvr::text::stripped(tlvr::crystallographic_symmetry::symm_error_text));
+    tlvr::crystallographic_symmetry::init_err_symm();
+    return fail(" => SPGR" + st.place() + " names no space group: " + why);
+  }
+  if (!number) Search_Settings.lattice_code = static_cast<int>(code) + 1;
   return true;
 }
 

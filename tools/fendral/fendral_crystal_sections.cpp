@@ -234,11 +234,9 @@ void Read_Structural_Section(bool& ok) {
       }
       width_seen = true;
     } else if (l.keyword == "SPGR") {
-      std::string symbol = left_adjust(l.kept.size() > 4 ? l.kept.substr(4) : std::string());
-      symbol = symbol.substr(0, 20);
-      const std::size_t bang = symbol.find('!');
-      if (bang != std::string::npos) symbol = without_trailing_blanks(symbol.substr(0, bang));
-      m.spgr_symbol = without_trailing_blanks(symbol);
+      // The symbol up to a remark after "!", read whole: a word after it is
+      // refused with it, as the group builder refuses it.
+      m.spgr_symbol = std::string(su::text_before_remark(l.kept.size() > 4 ? l.kept.substr(4) : std::string()));
       tlvr::crystallographic_symmetry::set_spacegroup(m.spgr_symbol, m.spgr);
       if (tlvr::crystallographic_symmetry::symm_error)
         return fail(ok, "Error in space group symbol: " + m.spgr_symbol);

@@ -79,10 +79,13 @@ void read_f000(const Directive& d) {
   if (numbers.n == 2) Fourier_Job.scale = numbers.value[1];
 }
 
+// The symbol up to a remark after "!", read whole: a word after it is
+// refused with it, as the group builder refuses it.
 void read_space_group(const Directive& d) {
-  Fourier_Job.group_symbol = su::u_case(cut_to(d.rest, group_symbol_width));
+  const std::string symbol = su::u_case(su::text_before_remark(d.kept_rest));
+  Fourier_Job.group_symbol = cut_to(symbol, group_symbol_width);
   cs::init_err_symm();
-  cs::set_spacegroup(Fourier_Job.group_symbol, Fourier_Job.group);
+  cs::set_spacegroup(symbol, Fourier_Job.group);
   if (cs::symm_error) {
     fourier_error(cs::symm_error_text);
     cs::init_err_symm();

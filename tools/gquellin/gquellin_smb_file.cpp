@@ -95,7 +95,13 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
     const std::string rest = smb::text_after_keyword(line);
     if (key == "TITLE") {
       r.title = text::cut_to(text::stripped(rest), 80);
-    } else if (key == "SPGR" || key == "GEN") {
+    } else if (key == "SPGR") {
+      // The symbol up to a remark, whole, as quellin reads it (which builds
+      // the group and refuses at its line one the builder refuses).
+      const smb::Spgr_Line read = smb::read_spgr_line(rest);
+      if (!read.refusal.empty()) return refuse("SPGR", number, smb::spgr_takes, read.refusal);
+      r.space_group = read.symbol;
+    } else if (key == "GEN") {
       r.space_group = text::cut_to(text::stripped(rest), 80);
     } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
       r.full_irreps = true;

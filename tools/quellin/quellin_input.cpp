@@ -503,9 +503,22 @@ void Read_Irreps_Input(int n_lines) {
     } else if (keyword == "SPGR") {
       // The symbol begins at its first character, so that its lattice letter
       // leads the .px block's symbol line and the standard groups are found.
-      spgr_symbol = cut_to(text_after_keyword(line), 20);
+      // The symbol up to a remark, read whole: a word after it is refused
+      // with it, as the group builder refuses it.
+      const smb::Spgr_Line read = smb::read_spgr_line(text_after_keyword(line));
+      if (!read.refusal.empty()) refuse_line(line, i, smb::spgr_takes, read.refusal);
+      spgr_symbol = read.symbol;
       spgr_given = true;
       listing(" => Symbol of the space group: " + std::string(trimmed(spgr_symbol)));
+      // A symbol that names no group (a lattice letter alone, a word after
+      // it) stops the run at its line, as the group is built from it later;
+      // the table of generators is asked only of a symbol read whole.
+      cs::Group_Symmetry_Type named;
+      cs::set_spacegroup(trimmed(spgr_symbol), named, {}, std::nullopt, {}, true);
+      if (cs::symm_error) {
+        say_space_group_not_determined(spgr_symbol);
+        stop_reading_error(line, i);
+      }
       std::string generators(120, ' ');
       tlvr::symmetry_tables::get_generators(spgr_symbol, generators);
       generators_known = !tlvr::symmetry_tables::tables_error;
@@ -514,15 +527,6 @@ void Read_Irreps_Input(int n_lines) {
         listing(" => The given space group " + std::string(trimmed(spgr_symbol)) +
                 " is standard, IT generators will be used ");
         listing(" => List of space group generators: " + generators_text);
-      } else {
-        // A symbol that names no group (a lattice letter alone among them)
-        // stops the run at its line, as the group is built from it later.
-        cs::Group_Symmetry_Type named;
-        cs::set_spacegroup(trimmed(spgr_symbol), named, {}, std::nullopt, {}, true);
-        if (cs::symm_error) {
-          say_space_group_not_determined(spgr_symbol);
-          stop_reading_error(line, i);
-        }
       }
     } else if (keyword == "GEN") {
       generators_text = cut_to(text_after_keyword(line), 120);

@@ -148,4 +148,15 @@ Basir_Line read_basir_line(std::string_view values) {
   return line;
 }
 
+Spgr_Line read_spgr_line(std::string_view values) {
+  Spgr_Line line;
+  line.symbol = std::string(su::text_before_remark(values));
+  if (line.symbol.empty())
+    line.refusal = "the line ends before the symbol";
+  else if (line.symbol.size() > spgr_symbol_width)
+    line.refusal = "'" + su::printable_excerpt(line.symbol) + "' is longer than " +
+                   std::to_string(spgr_symbol_width) + " characters";
+  return line;
+}
+
 }  // namespace quellin::smb

@@ -87,4 +87,17 @@ struct Basir_Line {
 };
 Basir_Line read_basir_line(std::string_view values);
 
+// SPGR: the symbol (or number) of the group, the text up to a remark after
+// "!" without the blanks around it, read whole as the group builder takes
+// it; refused when nothing comes before the remark, or when it is longer
+// than the 20 characters in which the symbol is carried on.
+inline constexpr std::size_t spgr_symbol_width = 20;
+inline constexpr std::string_view spgr_takes =
+    "a space-group symbol or number of at most 20 characters, a remark after \"!\" aside";
+struct Spgr_Line {
+  std::string symbol;
+  std::string refusal;
+};
+Spgr_Line read_spgr_line(std::string_view values);
+
 }  // namespace quellin::smb

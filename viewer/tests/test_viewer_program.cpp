@@ -122,6 +122,11 @@ TEST_F(ViewerProgram, ADamagedSceneIsReportedAndTheSceneShownIsKept) {
       {"CELL 5 5 5 90 90 90\nATOM Na1 Na 0 0 0\nBOND Na1 Na1 2.0\n", "3: BOND gives no dmax (BOND Na1 Na1 2.0)"},
       {"BOX 0 1 0 1 0\nATOM Na1 Na 0 0 0\n", "1: BOX gives no zmax (BOX 0 1 0 1 0)"},
       {"ATOM Na1 Na 0 0 0\n{\nK 0.5 x 0\nMATOM Na1 Na 0 0 0\n}\n", "3: K gives no ky (K 0.5 x 0)"},
+      // A symbol with a word after it, which the group builder refuses: not
+      // drawn in P 1.
+      {"CELL 5 5 5 90 90 90\nSPACEG P -1 remark\nATOM Na1 Na 0 0 0\n",
+       "2: SPACEG gives no space group: The symbol 'P -1 remark' is no group number, table symbol or Hall symbol: no "
+       "space-group symbol has the character 'k' (SPACEG P -1 remark)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

@@ -128,8 +128,11 @@ TEST_F(ViewerReader, SpaceGroupsFromSymbolsAndTheFirstGeneratorRun) {
   EXPECT_EQ(model().group->Multiplicity, 192);
   read("SPGR P -1\n");
   EXPECT_EQ(model().group->Multiplicity, 2);
-  read("SPACEG Q 9 z\n");
-  EXPECT_EQ(model().group->Multiplicity, 1) << "an unknown symbol gives P 1";
+  // A symbol the group builder refuses refuses the file: the group stays.
+  EXPECT_EQ(read("SPACEG Q 9 z\n").damage.rfind("SPACEG gives no space group: The symbol 'Q 9 z' is no group number", 0),
+            0u);
+  EXPECT_EQ(model().group->Multiplicity, 2) << "the group of the scene before";
+  EXPECT_EQ(read("SPGR P -1 remark\n").damage.rfind("SPGR gives no space group: ", 0), 0u);
   read("GENR -x,-y,-z\nGENR x+1/2,y+1/2,z\nATOM Fe1 Fe 0.1 0.2 0.3\nGENR x,-y,z\n");
   EXPECT_EQ(model().group->Multiplicity, 4) << "a second run is ignored";
   EXPECT_EQ(model().atoms.at(0).multiplicity, 4) << "the atom line after the run is read";

@@ -72,7 +72,10 @@ TEST(ReflectionConditions, ConditionsOfTabulatedGroups) {
   const std::string c_centred = "centred lattice (C)", f_centred = "centred lattice (F)";
   const Case cases[] = {
       {"P 1", 1, "-1", "Triclinic", {}, {}},
-      {"-C 2y", 12, "2/m", "Monoclinic", {1, 7, 11, 17},
+      // The zones 0kl and hk0 of C 1 2/m 1 lose their reflections of k and of
+      // h + k odd to the centring alone: no glide plane of the group is
+      // normal to a or c, and none is named.
+      {"-C 2y", 12, "2/m", "Monoclinic", {1, 11},
        {"(h 0 0)      h=2n : " + c_centred, "(0 k 0)      k=2n : " + c_centred}},
       {"-P 2ybc", 14, "2/m", "Monoclinic", {12, 44},
        {"(0 0 l)      l=2n : glide plane (010) with translation (0,0,1/2) (c)"}},
@@ -86,7 +89,9 @@ TEST(ReflectionConditions, ConditionsOfTabulatedGroups) {
       {"P 31", 144, "-3", "Trigonal", {53, 54}, {}},
       {"P 2ac 2ab 3", 198, "m-3", "Cubic", {40, 44, 48}, {}},
       {"-P 4n 2 3", 223, "m-3m", "Cubic", {25, 26, 27, 28, 30, 32, 34, 36, 38, 41, 45, 49}, {}},
-      {"F 2 -2d", 43, "mmm", "Orthorhombic", {1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+      // F d d 2 has no plane normal to c: the zone hk0 keeps the conditions of
+      // its centring alone, named by the lattice.
+      {"F 2 -2d", 43, "mmm", "Orthorhombic", {1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14},
        {"(h 0 0)      h=4n : glide plane (010) with translation (1/4,0,1/4) (d)",
         "(0 k 0)      k=4n : glide plane (100) with translation (0,1/4,1/4) (d)",
         "(0 0 l)      l=4n : glide plane (100) with translation (0,1/4,1/4) (d)"}},

@@ -172,12 +172,16 @@ TEST(CellAgainstGroup, ShelxAndQzfCellsTheGroupRefuses) {
     std::string note = {};  // what the notes say of a cell taken as the group's
   };
   const std::string hexagonal_symm = "SYMM -Y, X-Y, Z\nSYMM -X+Y, -X, Z\nSYMM -X, -Y, 1/2+Z\n";
+  // The SYMM lines of F 2 3: the file's whole list, as the format has it.
+  const std::string cubic_symm =
+      "SYMM -X, -Y, Z\nSYMM -X, Y, -Z\nSYMM X, -Y, -Z\nSYMM Z, X, Y\nSYMM Z, -X, -Y\nSYMM -Z, -X, Y\n"
+      "SYMM -Z, X, -Y\nSYMM Y, Z, X\nSYMM -Y, Z, -X\nSYMM Y, -Z, -X\nSYMM -Y, -Z, X\n";
   const std::string atoms = "SFAC C\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n";
   const std::vector<Case> cases = {
       {"CELL 0.71 3.2 3.2 5.2 90 90 120\nLATT -1\n" + hexagonal_symm + atoms, "shx", ""},
       {"CELL 0.71 3.2 3.2 5.2 90 90 90\nLATT -1\n" + hexagonal_symm + atoms, "shx",
        " => CELL line 1: gamma 90 is no value of the group"},
-      {"CELL 0.71 5.431 5.433 5.431 90 90 90\nLATT 4\nSYMM Z, X, Y\nSYMM -X, -Y, Z\nSYMM Y, X, -Z\n" + atoms, "shx",
+      {"CELL 0.71 5.431 5.433 5.431 90 90 90\nLATT -4\n" + cubic_symm + atoms, "shx",
        " => CELL line 1: b 5.433 is no value of the group"},
       {"CELL 0.71 5.1 6.2 7.3 91 101.5 90\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n" + atoms, "shx",
        " => CELL line 1: alpha 91 is no value of the group"},
@@ -198,8 +202,7 @@ TEST(CellAgainstGroup, ShelxAndQzfCellsTheGroupRefuses) {
        "shx", "", "gamma 120.02 as 120"},
       {"CELL 0.71 3.2 3.2 5.2 90 90 120.02\nLATT -1\n" + hexagonal_symm + atoms, "shx",
        " => CELL line 1: gamma 120.02 is no value of the group"},
-      {"CELL 0.71 4.0500 4.0501 4.0500 90 90 90\nLATT 4\nSYMM Z, X, Y\nSYMM -X, -Y, Z\nSYMM Y, X, -Z\n" + atoms,
-       "shx", ""},
+      {"CELL 0.71 4.0500 4.0501 4.0500 90 90 90\nLATT -4\n" + cubic_symm + atoms, "shx", ""},
       // An operator whose rotation is not integral is refused at its line,
       // not taken and the cell then blamed.
       {"CELL 0.71 5.1 6.2 7.3 90 101.5 90\nLATT 1\nSYMM -X,Y+1/2x,-Z\n" + atoms, "shx",

@@ -448,7 +448,7 @@ TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesNoStructure) {
   init_err_structure_files();
   read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms);
   EXPECT_TRUE(structure_error);
-  EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group symbol 'Q 9 9' -> ", 0), 0u)
+  EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group symbol 'Q 9 9' (line ", 0), 0u)
       << structure_error_message;
   EXPECT_EQ(group.Multiplicity, 0);
   // No atoms with occupancies no group scaled, and no cell.
@@ -476,13 +476,13 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
       {"_symmetry_space_group_name_H-M 'P 21/x'\n" + p21c_loop, 14, 4, ""},
       {"_symmetry_space_group_name_H-M 'P 21/c with a remark after it'\n" + p21c_loop, 14, 4, ""},
       {"_symmetry_space_group_name_H-M 'P 1 with a remark after it'\n", 0, 0,
-       " => Problems with the space group symbol 'P 1 with a remark after it' -> longer than 20 characters"},
+       " => Problems with the space group symbol 'P 1 with a remark after it' (line 8) -> longer than 20 characters"},
       {"_symmetry_space_group_name_H-M 'Q 9 9'\n_symmetry_space_group_name_Hall '-P 2ybc'\n", 14, 4, ""},
       {"_space_group_name_H-M_alt 'Q 9 9'\n_space_group_IT_number 62\n", 62, 8, ""},
       {"_symmetry_Int_Tables_number 225\n", 225, 192, ""},
-      {"_symmetry_space_group_name_H-M 'Q 9 9'\n", 0, 0, " => Problems with the space group symbol 'Q 9 9' -> "},
+      {"_symmetry_space_group_name_H-M 'Q 9 9'\n", 0, 0, " => Problems with the space group symbol 'Q 9 9' (line 8) -> "},
       {"_symmetry_space_group_name_H-M 'Q 9 9'\n_symmetry_Int_Tables_number 231\n", 0, 0,
-       " => Problems with the space group symbol 'Q 9 9' -> "},
+       " => Problems with the space group symbol 'Q 9 9' (line 8) -> "},
       {"_symmetry_Int_Tables_number 231\n", 0, 0, " => Problems with the space group number 231"},
       {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-y, x, q'\n", 0, 0,
        " => Problems with the symmetry operators -> "},
@@ -911,8 +911,8 @@ TEST(CifAtoms, RepeatedLabelsGetTheirOwnAnisotropicRowsInOrder) {
 }
 
 // Operators that build no group are refused with the whole reason, never
-// cut; x,y,z with -x,y,z+1/3 generate the translation (0,0,2/3), which no
-// lattice centres, and no operator is given twice.
+// cut; x,y,z with -x,y,z+1/3 generate the translation (0,0,2/3), which the
+// list does not hold.
 TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   struct Case {
     std::string operators;
@@ -956,11 +956,13 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(good.group.Multiplicity, 2);
   // With a third of c the operator twice is the pure translation (0,0,2/3):
-  // the lattice of the group has the points (0,0,1/3) and (0,0,2/3).
+  // the list closes only into a group of 6 operators, centred by (0,0,1/3)
+  // and (0,0,2/3), of which it holds 2. It is refused naming the operator.
   const auto thirds = structure_files_test::read_lines(split_lines(head + "-x,y,z+1/3\n" + atoms), "ops.cif", "cif");
-  ASSERT_FALSE(structure_error) << structure_error_message;
-  EXPECT_EQ(thirds.group.Multiplicity, 6);
-  EXPECT_EQ(thirds.group.Latt_Letter, 'Z');
+  EXPECT_EQ(structure_error_message,
+            " => Problems with the symmetry operators -> operator '-x,y,z+1/3' in line 8: closes the list into a group "
+            "of 6 operators, of which the list holds 2: it adds the translation (0,0,1/3) (file ops.cif)");
+  EXPECT_EQ(thirds.group.Multiplicity, 0);
 }
 
 }  // namespace

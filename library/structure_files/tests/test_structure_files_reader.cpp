@@ -261,7 +261,10 @@ TEST(StructureFile, ThirdsWrittenToThreeDecimalsAreThirds) {
   };
   const Case cases[] = {
       {{"x,y,z", "-y,x-y,z+0.333", "-x+y,-x,z+0.667", "y,x,-z", "x-y,-y,-z+0.667", "-x,-x+y,-z+0.333"}, 152},
-      {{"x,y,z", "x-y,x,z+0.333", "-y,x-y,z+0.667", "-x,-y,z", "y,x,-z+0.667", "-x+y,y,-z"}, 180},
+      // The whole list: one of half the group's operators is no group's list.
+      {{"x,y,z", "x-y,x,z+0.333", "-y,x-y,z+0.667", "-x,-y,z", "-x+y,-x,z+0.333", "y,-x+y,z+0.667", "y,x,-z+0.667",
+        "-x+y,y,-z", "-x,-x+y,-z+0.333", "-y,-x,-z+0.667", "x-y,-y,-z", "x,x-y,-z+0.333"},
+       180},
   };
   for (const Case& c : cases) {
     std::vector<std::string> text = {"data_thirds", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 7",

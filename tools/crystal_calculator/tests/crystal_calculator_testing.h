@@ -3,10 +3,16 @@
 // output captured from unit 6.
 #pragma once
 
+#include <algorithm>  // rotate, swap
+#include <array>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "crystal_calculator.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tool_tests.h"
 
@@ -92,6 +98,91 @@ inline std::vector<std::string> printed_operators(const std::string& out) {
     ops.push_back(out.substr(start, out.find_first_of(" \n", start) - start));
   }
   return ops;
+}
+
+// A small unimodular matrix and an origin in twelfths, drawn from a seed:
+// the axes permuted (the lattice vectors kept, which most groups have a
+// Hall symbol on), or sheared by rows added to others (which most have
+// none on).
+struct Drawn_Setting {
+  std::array<std::array<int, 3>, 3> p{};
+  std::array<int, 3> origin_twelfths{};
+};
+
+inline Drawn_Setting drawn_setting(std::uint32_t& seed, bool sheared) {
+  const auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  Drawn_Setting s;
+  s.p = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  // Row operations keep the determinant 1: rows added to or taken from
+  // others, and two rows exchanged with one sign turned.
+  for (int k = 0; k < (sheared ? 3 : 0); ++k) {
+    const int i = next(3), j = (i + 1 + next(2)) % 3, sign = next(2) == 0 ? 1 : -1;
+    for (int c = 0; c < 3; ++c) s.p[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] +=
+        sign * s.p[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+  }
+  if (next(2) == 0) {
+    std::swap(s.p[0], s.p[1]);
+    for (int& v : s.p[2]) v = -v;
+  }
+  if (next(2) == 0) std::rotate(s.p.begin(), s.p.begin() + 1, s.p.end());
+  for (int& t : s.origin_twelfths) t = next(12);
+  return s;
+}
+
+inline std::string row_text(const std::array<int, 3>& r) {
+  return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]);
+}
+
+inline std::string origin_text(const std::array<int, 3>& t) {
+  return std::to_string(t[0]) + "/12 " + std::to_string(t[1]) + "/12 " + std::to_string(t[2]) + "/12";
+}
+
+// The text after a label on its line ("" when the label is not printed).
+inline std::string printed_after(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + label.size();
+  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
+}
+
+inline const std::string hall_label = " =>            Hall Symbol: ";
+inline const std::string calculated_label = "   Calculated Hall Symbol : ";
+
+// The operators the library generates from some texts (none when it
+// refuses them).
+inline std::set<std::string> generated_by(const std::vector<std::string>& generators) {
+  namespace cs = tlvr::crystallographic_symmetry;
+  cs::Group_Symmetry_Type g;
+  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
+  if (cs::symm_error) return {};
+  std::set<std::string> ops;
+  for (int k = 0; k < g.Multiplicity; ++k)
+    ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
+  return ops;
+}
+
+// Printed operators, in their order, as generators: each that the ones
+// before do not give.
+inline std::vector<std::string> generators_of(const std::vector<std::string>& printed) {
+  std::vector<std::string> generators;
+  std::set<std::string> reached = {"x,y,z"};
+  for (const std::string& op : printed) {
+    if (reached.count(op)) continue;
+    generators.push_back(op);
+    reached = generated_by(generators);
+    if (reached.empty()) return {};
+  }
+  return generators;
+}
+
+// What option 10 prints for group `number` moved to a drawn setting.
+inline std::string moved_by_option_10(int number, const Drawn_Setting& s) {
+  return run_dialogue(crystal_calculator::Group_In_New_Basis,
+                      {std::to_string(number), row_text(s.p[0]), row_text(s.p[1]), row_text(s.p[2]),
+                       origin_text(s.origin_twelfths), "", ""});
 }
 
 }  // namespace crystal_calculator_testing

@@ -4,7 +4,6 @@
 // origins, which are read as generators and give the same group again.
 #include <gtest/gtest.h>
 
-#include <algorithm>  // rotate
 #include <cstdint>
 #include <set>
 
@@ -19,17 +18,6 @@ namespace cc = crystal_calculator;
 namespace cs = tlvr::crystallographic_symmetry;
 
 std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
-
-// The text after a label on its line ("" when the label is not printed).
-std::string printed_after(const std::string& out, const std::string& label) {
-  const std::size_t at = out.find(label);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + label.size();
-  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
-}
-
-const std::string hall_label = " =>            Hall Symbol: ";
-const std::string calculated_label = "   Calculated Hall Symbol : ";
 
 // The operators option 2 lists for a text typed at its space-group question.
 std::set<std::string> listed_for(const std::string& typed) {
@@ -69,58 +57,9 @@ TEST(PrintedSymbolsReadBack, TheHallSymbolsOfTheTablesGenerators) {
   }
 }
 
-// A small unimodular matrix and an origin in twelfths, drawn from a seed:
-// the axes permuted (the lattice vectors kept, which most groups have a
-// Hall symbol on), or sheared by rows added to others (which most have
-// none on).
-struct Drawn_Setting {
-  std::array<std::array<int, 3>, 3> p{};
-  std::array<int, 3> origin_twelfths{};
-};
-
-Drawn_Setting drawn_setting(std::uint32_t& seed, bool sheared) {
-  const auto next = [&](int n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
-  Drawn_Setting s;
-  s.p = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  // Row operations keep the determinant 1: rows added to or taken from
-  // others, and two rows exchanged with one sign turned.
-  for (int k = 0; k < (sheared ? 3 : 0); ++k) {
-    const int i = next(3), j = (i + 1 + next(2)) % 3, sign = next(2) == 0 ? 1 : -1;
-    for (int c = 0; c < 3; ++c) s.p[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] +=
-        sign * s.p[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
-  }
-  if (next(2) == 0) {
-    std::swap(s.p[0], s.p[1]);
-    for (int& v : s.p[2]) v = -v;
-  }
-  if (next(2) == 0) std::rotate(s.p.begin(), s.p.begin() + 1, s.p.end());
-  for (int& t : s.origin_twelfths) t = next(12);
-  return s;
-}
-
-std::string row_text(const std::array<int, 3>& r) {
-  return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]);
-}
-
-std::string origin_text(const std::array<int, 3>& t) {
-  return std::to_string(t[0]) + "/12 " + std::to_string(t[1]) + "/12 " + std::to_string(t[2]) + "/12";
-}
-
-// The operators the library generates from some texts.
-std::set<std::string> generated_by(const std::vector<std::string>& generators) {
-  cs::Group_Symmetry_Type g;
-  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
-  if (cs::symm_error) return {};
-  std::set<std::string> ops;
-  for (int k = 0; k < g.Multiplicity; ++k) ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
-  return ops;
-}
-
 // Each group in its standard setting is moved by option 10 to a drawn basis
-// and origin; the operators it prints are read, as typed generators, by
+// and origin; the Hall symbol it prints reads back as its operators, and
+// the operators it prints are read, as typed generators, by
 // options 3 and 4: option 3 builds the operators printed, and option 4
 // either prints a Hall symbol that option 2 reads as those operators or
 // says that the group has no Hall symbol on these axes.
@@ -130,22 +69,16 @@ TEST(PrintedSymbolsReadBack, TheOperatorsOfAGroupInANewBasisAndOrigin) {
   for (int draw = 0; draw < 460; ++draw) {
     const int number = draw / 2 + 1;
     const Drawn_Setting s = drawn_setting(seed, draw % 2 == 1);
-    const std::string moved = run_dialogue(cc::Group_In_New_Basis, {std::to_string(number), row_text(s.p[0]),
-                                                                    row_text(s.p[1]), row_text(s.p[2]),
-                                                                    origin_text(s.origin_twelfths), "", ""});
+    const std::string moved = moved_by_option_10(number, s);
     const std::vector<std::string> printed = printed_operators(moved);
     ASSERT_FALSE(printed.empty()) << number << moved;
     const std::set<std::string> wanted = as_set(printed);
-    // Printed operators, in their order, as generators: each that the ones
-    // before do not give.
-    std::vector<std::string> generators;
-    std::set<std::string> reached = {"x,y,z"};
-    for (const std::string& op : printed) {
-      if (reached.count(op)) continue;
-      generators.push_back(op);
-      reached = generated_by(generators);
-      ASSERT_FALSE(reached.empty()) << number << ": " << op << " " << cs::symm_error_text;
+    // The Hall symbol option 10 prints is one option 2 reads as the group.
+    if (const std::string shown = printed_after(moved, hall_label); !shown.empty()) {
+      EXPECT_EQ(listed_for(shown), wanted) << number << " printed as " << shown;
     }
+    std::vector<std::string> generators = generators_of(printed);
+    ASSERT_TRUE(printed.size() == 1 || !generators.empty()) << number << ": " << cs::symm_error_text;
     ASSERT_LE(generators.size(), 10u) << number;
     if (generators.empty()) generators.push_back("x,y,z");
     std::vector<std::string> answers = {"n", std::to_string(generators.size())};

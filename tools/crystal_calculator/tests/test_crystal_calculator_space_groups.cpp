@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "appended_symbols.h"
 #include "crystal_calculator_testing.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_symmetry_tables.h"
@@ -67,6 +68,12 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
       {{"n", "2", "x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4", ""}, " P 4xbd"},
       {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, " P 6bc 2n (2 0 0)"},
       {{"n", "2", "x+1/3,y,z", "-x,-y,z", ""}, ""},
+      // Screw axes along a and b: the screw digit right after the order,
+      // then the axis, as Hall's notation is read.
+      {{"n", "1", "x+1/3,-z,y-z", ""}, " P 31x"},
+      {{"n", "1", "x+2/3,-z,y-z", ""}, " P 32x"},
+      {{"n", "1", "z,y+3/4,-x", ""}, " P 43y"},
+      {{"n", "1", "x+1/6,y-z,y", ""}, " P 61x"},
   };
   for (const Case& c : cases) {
     const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, c.answers);
@@ -436,11 +443,44 @@ TEST(GroupInNewBasis, CentredCellOfP4) {
   EXPECT_NE(out.find(" =>   General multiplicity:   8"), std::string::npos);
 }
 
-// The Hall symbol of the old setting after "From:" is whole, also one of 16
-// characters (P 61 2 2 on the axes b, c, a).
-TEST(GroupInNewBasis, TheOldHallSymbolIsNamedWhole) {
-  const std::string out = run_dialogue(cc::Group_In_New_Basis, {"P 61 2 2", "0 0 1", "1 0 0", "0 1 0", "0 0 0", ""});
-  EXPECT_TRUE(tool_tests::has_line(out, " =>            Hall Symbol: From:P 61 2 (0 0 -1)")) << out;
+// The Hall symbol of the group in its new basis, one the space-group
+// question reads back as this group (not "From:" and the old one, which
+// names none): P m m m with its origin at (1/4,0,0), P 41 2 2 on the axes
+// c, a, b; none where no Hall symbol writes the group, as the question
+// reads Hall symbols (a cell doubled along a, centred by (1/2,0,0); P 61 2 2
+// on the axes b, c, a, whose two-folds about face diagonals of the b axis
+// are read otherwise by other readers of Hall symbols).
+TEST(GroupInNewBasis, TheHallSymbolPrintedIsOneTheProgramReadsBack) {
+  struct Case {
+    std::vector<std::string> answers;
+    std::string hall;  // "" when none is printed, "*" for any
+  };
+  const Case cases[] = {
+      {{"47", "1 0 0", "0 1 0", "0 0 1", "1/4 0 0", ""}, "P 2a 2 -1a"},
+      {{"P 41 2 2", "0 1 0", "0 0 1", "1 0 0", "0 0 0", ""}, "*"},
+      {{"47", "2 0 0", "0 1 0", "0 0 1", "0 0 0", ""}, ""},
+      {{"P 61 2 2", "0 0 1", "1 0 0", "0 1 0", "0 0 0", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Group_In_New_Basis, c.answers);
+    const std::string label = " =>            Hall Symbol: ";
+    const std::size_t at = out.find(label);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string printed(tlvr::text::stripped(out.substr(at + label.size(), out.find('\n', at) - at - label.size())));
+    EXPECT_EQ(printed.find("From:"), std::string::npos) << out;
+    if (c.hall.empty()) {
+      EXPECT_EQ(printed, "") << out;
+      continue;
+    }
+    if (c.hall != "*") {
+      EXPECT_EQ(printed, c.hall) << out;
+    }
+    ASSERT_FALSE(printed.empty()) << out;
+    const std::vector<std::string> ops = printed_operators(out);
+    EXPECT_EQ(listed_operators(run_dialogue(cc::List_Symmetry_Operators, {printed, "S", ""})),
+              std::set<std::string>(ops.begin(), ops.end()))
+        << printed;
+  }
 }
 
 // ------------------------------------------------------------- option 7
@@ -528,6 +568,27 @@ TEST(SpaceGroupInformation, SymbolsThatNameNoGroupSayWhatIsWrong) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("IBRAVL"), std::string::npos);
+}
+
+// Every symbol of the table with a word, a remark or a "!" appended, typed
+// at the space-group question: its page gives no remarks, so each is
+// refused saying why (a text that is itself a symbol of the table aside),
+// and the question is asked again; no group is reported for it.
+TEST(SpaceGroupInformation, ASymbolWithAWordAfterItIsRefused) {
+  int refused = 0;
+  for (const auto& c : tlvr::test_support::appended_symbols()) {
+    if (c.whole_is_a_symbol) continue;
+    const std::string out = run_dialogue(cc::Space_Group_Information, {c.text, ""});
+    EXPECT_EQ(out.find(" =>            Hall Symbol: "), std::string::npos) << c.text << out;
+    EXPECT_NE(out.find("is no group number, table symbol or Hall symbol"), std::string::npos) << c.text << out;
+    ++refused;
+  }
+  EXPECT_GT(refused, 6000);
+  // The published cases: none is read as an inversion off the origin.
+  for (const char* typed : {"P -1 remark", "P -1 dark", "C -1 d", "P 2 2 -1n a"}) {
+    const std::string out = run_dialogue(cc::Space_Group_Information, {typed, ""});
+    EXPECT_EQ(out.find("-x+1/2"), std::string::npos) << typed << out;
+  }
 }
 
 TEST(GroupInNewBasis, ARowOfAHugeNumberIsRefusedAtOnce) {

@@ -297,6 +297,14 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
       {with_list({cell_line, "SPGR"}),
        " => SPGR in line 2 of test.sat gives no lattice: the symbol begins with its lattice letter (P, R, F, I, C, A "
        "or B)"},
+      // A symbol is read whole: a word after it, a remark among them, and a
+      // number with a word after it are refused with the line.
+      {with_list({cell_line, "SPGR P -1 remark"}),
+       " => SPGR in line 2 of test.sat names no space group: The symbol 'P -1 REMARK' is no group number, table "
+       "symbol or Hall symbol: no space-group symbol has the character 'K'"},
+      {with_list({cell_line, "SPGR 14 remark"}),
+       " => SPGR in line 2 of test.sat names no space group: The symbol '14 REMARK' is no group number, table symbol "
+       "or Hall symbol: no space-group symbol has the character 'K'"},
       {{cell_line, "2THETA_LIST 2", "20.0", "25.0", "30.0"},
        " => 2THETA_LIST in line 2 of test.sat announces 2 observations but line 5 holds one more"},
       {{cell_line, "2THETA_LIST 2", "20.0 100 3", "25.0 100 3 7"},

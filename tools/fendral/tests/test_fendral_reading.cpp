@@ -307,6 +307,9 @@ TEST(FltsSections, Structural) {
        }},
       {"SPGR refused", "STRUCTURAL", body(with_cell({"SYMM -1", "SPGR Q 9 9"})), false,
        "Error in space group symbol: Q 9 9"},
+      // A word after the symbol, before any remark, is part of it: refused.
+      {"SPGR with a word", "STRUCTURAL", body(with_cell({"SYMM -1", "SPGR P -1 remark ! remark"})), false,
+       "Error in space group symbol: P -1 remark"},
       {"CALCAVERCELL", "STRUCTURAL", body(with_cell({"SYMM -1", "CALCAVERCELL 2", "! vectors", "1 3"})), true, "",
        [] {
          EXPECT_EQ(Model.aver_vector_list[0], 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "appended_symbols.h"
 #include "fourier.h"
 #include "fourier_testing.h"
 #include "tool_tests.h"
@@ -413,6 +414,36 @@ TEST(FourierInput, ALaterFourLineIsTheMapWhole) {
       (b_last ? p.as_b : p.as_a)(Fourier_Job);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every symbol of the table with a word, a remark or a "!" appended, on the
+// Spgr line: a "!" begins a remark, so the symbol before it builds the group
+// it builds alone; a word after the symbol is refused with it, naming the
+// line (a text that is itself a symbol of the table aside).
+TEST(FourierInput, ASymbolIsReadWholeUpToARemark) {
+  int refused = 0, remarks = 0;
+  for (const auto& c : tlvr::test_support::appended_symbols()) {
+    if (c.whole_is_a_symbol) continue;
+    const std::string listing = run_steps("spgr " + c.text + "\n");
+    if (c.remark) {
+      run_steps("spgr " + c.symbol + "\n");
+      const auto alone = tlvr::test_support::operator_texts(Fourier_Job.group);
+      run_steps("spgr " + c.text + "\n");
+      ASSERT_FALSE(fourier::Fourier_Error) << c.text << listing;
+      EXPECT_EQ(tlvr::test_support::operator_texts(Fourier_Job.group), alone) << c.text;
+      ++remarks;
+      continue;
+    }
+    EXPECT_TRUE(fourier::Fourier_Error) << c.text;
+    EXPECT_NE(listing.find("Line 1 of job.inp: spgr " + c.text), std::string::npos) << c.text << listing;
+    refused += fourier::Fourier_Error ? 1 : 0;
+  }
+  EXPECT_GT(refused, 3600);
+  EXPECT_GT(remarks, 2400);
 }
 
 }  // namespace

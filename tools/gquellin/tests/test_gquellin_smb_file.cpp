@@ -326,6 +326,13 @@ TEST_F(Smb_File, AKeywordLineHoldsExactlyItsValuesOrIsRefused) {
                               "option: BASIR AXIAL PLOAR"},
       {{"BASIR AXIAL POLAR"}, "BASIR in line 1 of job.smb takes the options AXIAL or POLAR, and CEL: it asks for axial "
                               "and for polar vectors: BASIR AXIAL POLAR"},
+      // The symbol is read whole up to a remark: one longer than its field,
+      // or none, is refused.
+      {{"TITLE t", "SPGR P 1 21/c 1 remark words"},
+       "SPGR in line 2 of job.smb takes a space-group symbol or number of at most 20 characters, a remark after \"!\" "
+       "aside: 'P 1 21/c 1 remark words' is longer than 20 characters: SPGR P 1 21/c 1 remark words"},
+      {{"SPGR"}, "SPGR in line 1 of job.smb takes a space-group symbol or number of at most 20 characters, a remark "
+                 "after \"!\" aside: the line ends before the symbol: SPGR"},
       {{"BASIR\tAXIAL\tCEL ! the options", "KVEC\t0.5 0 0.5\tX"}, ""},
   };
   for (const Case& c : cases) {
@@ -337,6 +344,12 @@ TEST_F(Smb_File, AKeywordLineHoldsExactlyItsValuesOrIsRefused) {
   EXPECT_FALSE(gq::Smb_Data.polar) << "the tabbed BASIR line";
   EXPECT_TRUE(gq::Smb_Data.atoms_in_cell) << "the tabbed BASIR line";
   EXPECT_EQ(gq::Smb_Data.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.5f})) << "a tab after the key";
+  next_case();
+  ASSERT_TRUE(gq::Read_Smb_Lines({"SPGR  P -1 ! triclinic"}, "job.smb"));
+  EXPECT_EQ(gq::Smb_Data.space_group, "P -1") << "the symbol before its remark";
+  next_case();
+  ASSERT_TRUE(gq::Read_Smb_Lines({"SPGR  P -1 remark"}, "job.smb"));
+  EXPECT_EQ(gq::Smb_Data.space_group, "P -1 remark") << "whole, for quellin to refuse at its line";
 }
 
 // A file that is missing, or that is no text, is refused naming it; the

@@ -377,6 +377,35 @@ TEST(KelvraProgram, DamagedInputStopsInError) {
   }
 }
 
+// The published cases of a group read whole: a remark after the symbol of
+// the Spgr line (kelvra's page gives no remarks there) is refused naming
+// its line, not read as an inversion at (1/4,1/4,1/4) whose bonds do not
+// exist; a damaged operator list of a CIF is refused naming the operator
+// and its line, not closed into a group of 12 operators.
+TEST(KelvraProgram, AGroupIsReadWholeOrRefusedNamingItsLine) {
+  Scratch_Directory dir("kelvra_group_whole");
+  write_file(dir / "tri.qzf", "Title t\nCell 5.0 6.0 7.0 90 90 90\nSpgr  P -1 ! triclinic\n"
+                              "Atom S1 S  0.1 0.2 0.3 0.5\nAtom O8 O 0.3 0.2 0.1 0.5\nDMAX 3.0\n");
+  const Program_Run remark = kelvra(dir, {"tri"});
+  EXPECT_EQ(remark.status, 1);
+  EXPECT_TRUE(contains(remark.output, "Problems with the space group 'P -1 ! triclinic'")) << remark.output;
+  EXPECT_TRUE(contains(remark.output, "(line 3) (file tri.qzf)")) << remark.output;
+  EXPECT_FALSE(fs::exists(dir / "tri_gen.cif"));
+  write_file(dir / "p.cif",
+             "data_p\n_cell_length_a 5.0\n_cell_length_b 6.0\n_cell_length_c 7.0\n_cell_angle_alpha 90\n"
+             "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 21 21 21'\nloop_\n"
+             "_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z+1/2\n-x,y+1/2,-z+1/2\nx+1/2,-y+1/2,-z+1/3\nloop_\n"
+             "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "S1 S2- 0.1 0.2 0.3\nO1 O2- 0.3 0.1 0.2\n");
+  const Program_Run damaged = kelvra(dir, {"p"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_TRUE(contains(damaged.output,
+                       "operator 'x+1/2,-y+1/2,-z+1/3' in line 14: closes the list into a group of 12 operators, of "
+                       "which the list holds 4: it adds the translation (0,0,1/3)"))
+      << damaged.output;
+  EXPECT_FALSE(contains(damaged.output, "General multiplicity:  12"));
+}
+
 // Every stop on an error ends with a non-zero status, the missing input and
 // a cell that is no cell included.
 TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {

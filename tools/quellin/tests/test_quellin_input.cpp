@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "appended_symbols.h"
 #include "quellin.h"
 #include "quellin_testing.h"
 #include "tlvr_fixed_text.h"
@@ -152,6 +153,35 @@ TEST(QuellinInput, AKVectorBeforeAnySpaceGroupStops) {
   EXPECT_TRUE(has_line(r.listing,
                        " => No information on space group is given, please provide SPGR/GEN before KVEC !"));
   EXPECT_FALSE(quellin::kvec_given);
+}
+
+// Every symbol of the table with a word, a remark or a "!" appended, on the
+// SPGR line: a remark after "!" is passed over, so the symbol before it is
+// the group's; a word after the symbol is refused with it, the line named
+// (a text that is itself a symbol of the table aside); a number with a word
+// after it as well.
+TEST(QuellinInput, TheSymbolOfSpgrIsReadWholeUpToARemark) {
+  int refused = 0, remarks = 0;
+  for (const auto& c : tlvr::test_support::appended_symbols()) {
+    if (c.whole_is_a_symbol) continue;
+    const Reading r = read_input("SPGR " + c.text + "\n");
+    if (c.remark && c.symbol.size() <= 20) {
+      EXPECT_EQ(r.status, 0) << c.text << r.console;
+      EXPECT_EQ(quellin::spgr_symbol, c.symbol) << c.text;
+      ++remarks;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_NE(r.console.find("(line 1 of the input file"), std::string::npos) << c.text << r.console;
+    refused += r.status == 1 ? 1 : 0;
+  }
+  EXPECT_GT(refused, 3600);
+  EXPECT_GT(remarks, 2400);
+  for (const char* line : {"SPGR 14 remark\n", "SPGR\n", "SPGR ! P 1\n", "SPGR P 21/c 1 (a remark of more)\n"}) {
+    const Reading r = read_input(line);
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_NE(r.console.find("(line 1 of the input file"), std::string::npos) << line << r.console;
+  }
 }
 
 TEST(QuellinInput, KeywordsTitleSpgrGenAndBasir) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "appended_symbols.h"
 #include "symmetry_calculator.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_reflections_utilities.h"
@@ -282,6 +283,23 @@ TEST(SymmetryCalculatorGroups, RefusedSymbolsLeaveTheGroupAsItWas) {
   EXPECT_FALSE(sc::build_from_symbol("   ", g, done)) << "a blank symbol does nothing";
   EXPECT_FALSE(done);
   EXPECT_EQ(g, kept);
+}
+
+// Every symbol of the table with a word, a remark or a "!" appended: the
+// form has no remarks in its symbol field, so each is refused with the
+// library's message and the group stays as it was (a text that is itself a
+// symbol of the table aside).
+TEST(SymmetryCalculatorGroups, ASymbolWithAWordAfterItIsRefused) {
+  Group_Symmetry_Type g = built("P 21/c");
+  const Group_Symmetry_Type kept = g;
+  for (const auto& c : tlvr::test_support::appended_symbols()) {
+    if (c.whole_is_a_symbol || c.text.size() > sc::symbol_width) continue;
+    bool done = true;
+    const Box_Message box = sc::build_from_symbol(c.text, g, done);
+    EXPECT_EQ(box.kind, Box_Message::Kind::error) << c.text;
+    EXPECT_FALSE(done) << c.text;
+    EXPECT_EQ(g, kept) << c.text;
+  }
 }
 
 // ---- generators
@@ -718,6 +736,50 @@ TEST(SymmetryCalculatorReports, SerialConditionsAreThoseOfTheAxesOfTheSettingSho
     const auto lines = sc::extinction_lines(g);
     EXPECT_EQ(serial_conditions(lines), c.serial);
     for (const std::string& line : lines) EXPECT_EQ(line.find("41 or 43"), std::string::npos) << line;
+  }
+}
+
+// The whole text of a report, for the searches below.
+std::string report_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+// A setting that centres the cell with a translation no lattice letter
+// names, and generators with such a translation: the report states the
+// condition of that translation and names no element the group has not.
+TEST(SymmetryCalculatorReports, ACentringNoLatticeLetterNamesHasItsCondition) {
+  struct Case {
+    std::string group, setting;
+    std::vector<std::string> present, absent;  // texts the report holds, and does not
+  };
+  const std::vector<Case> cases = {
+      {"P 1", "2a,b,c;0,0,0", {"(h k l)      h=2n : centring translation (1/2,0,0)"}, {"glide plane with", "glide plane (", "no general"}},
+      {"x+1/2,y,z", "", {"(h k l)      h=2n : centring translation (1/2,0,0)"}, {"glide plane with", "glide plane (", "no general"}},
+      {"P 21/c", "2a,b,c;0,0,0", {"(h k l)      h=2n : centring translation (1/2,0,0)"}, {"(01-1)", "(011)"}},
+      {"P m m m", "a,2b,c;0,0,0", {"(h k l)      k=2n : centring translation (0,1/2,0)"}, {}},
+      {"I 41/a m d", "a,b,2c;0,0,0",
+       {"(h k l)      2h+2k+l=4n : centring translation (1/2,1/2,1/4)",
+        "(0 0 l)      l=8n : screw axis // [001] with c/8 translation (41 or 43)"},
+       {"0c/4", "(01-10)", "(-1010)"}},
+      {"P 31 2 1", "a,b,3c;0,0,0", {"(h k l)      l=3n : centring translation (0,0,1/3)", "l=9n : screw axis"},
+       {"0c/3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group + " in " + c.setting);
+    Group_Symmetry_Type g;
+    bool done = false;
+    if (c.setting.empty()) {
+      ASSERT_FALSE(sc::build_from_generators(c.group, g, done));
+    } else {
+      g = built(c.group);
+      std::string setting = c.setting;
+      ASSERT_FALSE(sc::apply_setting(setting, g));
+    }
+    const std::string text = report_text(sc::extinction_lines(g));
+    for (const std::string& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+    for (const std::string& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
   }
 }
 

@@ -337,6 +337,20 @@ TEST_F(Calculator_Window, ReportsInTheReportArea) {
   EXPECT_NE(extinctions.find("(0 k 0)      k=2n"), std::string::npos) << extinctions;
   EXPECT_EQ(extinctions.back(), '\n');
 
+  // A cell doubled along a, centred by (1/2,0,0), which no lattice letter
+  // names: its condition, and no glide plane of a group that has none.
+  type(s::field_symbol, "P 1");
+  type(s::field_setting, "2a,b,c;0,0,0");
+  press(s::button_go);
+  press(s::button_extinctions);
+  const std::string doubled = text(s::field_report);
+  EXPECT_NE(doubled.find("(h k l)      h=2n : centring translation (1/2,0,0)"), std::string::npos) << doubled;
+  EXPECT_EQ(doubled.find("glide plane ("), std::string::npos) << doubled;
+  EXPECT_EQ(doubled.find("glide plane with"), std::string::npos) << doubled;
+  type(s::field_symbol, "P 21/c");
+  type(s::field_setting, "a,b,c;0,0,0");
+  press(s::button_go);
+
   press(s::button_orbit);
   ASSERT_EQ(boxes("Error Message").size(), 1u);
   EXPECT_EQ(boxes("Error Message")[0], "The coordinates in (x,y,z)-field are not correct!");

@@ -324,6 +324,27 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
              << said;
          EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
        }},
+      // A group line of blanks, with nothing else to give the group, is
+      // refused naming its line, as every refused key line is.
+      {"a group line of blanks is refused at its line", "blanks.qzf",
+       {"Title  x", "Cell 3.9 3.9 3.9 90 90 90", "Spgr     ", "Atom Sr Sr 0 0 0"},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         ASSERT_FALSE(error_messages().empty());
+         const std::string said = error_messages().back();
+         EXPECT_NE(said.find("Problems reading the Space Group symbol/number: the Spgr line gives no symbol (line 3)"),
+                   std::string::npos)
+             << said;
+         EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
+       }},
+      // A word after the symbol is refused with it at its line.
+      {"a group with a remark after it is refused at its line", "remark.qzf",
+       {"Title  x", "Cell 3.9 3.9 3.9 90 90 90", "Spgr  P m -3 m ! cubic", "Atom Sr Sr 0 0 0"},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         ASSERT_FALSE(error_messages().empty());
+         EXPECT_NE(error_messages().back().find("(line 3)"), std::string::npos) << error_messages().back();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
