@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>  // isdigit
 #include <cmath>
 #include <complex>
 #include <iomanip>
@@ -1119,7 +1120,20 @@ TEST(ConsoleMagneticCif, EveryKindOfVectorScattersAsTheStructureItsFileHolds) {
     if (!c.refusal.empty()) {
       EXPECT_NE(run.status, 0);
       EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
-      EXPECT_NE(run.output.find("Please check your input file at line:"), std::string::npos) << run.output;
+      // At the line of the vector refused: the one the text names first.
+      const std::size_t named = c.refusal.find('K');
+      const int refused = named == std::string::npos || named + 1 >= c.refusal.size() || !std::isdigit(c.refusal[named + 1])
+                              ? 1
+                              : c.refusal[named + 1] - '0';
+      const Lines lines = lines_of(pcr);
+      std::size_t line = 0;
+      for (int seen = 0; line < lines.size(); ++line)
+        if (lines[line].find("Propagation Vector") != std::string::npos && ++seen == refused) break;
+      const std::string number = std::to_string(line + 1);
+      EXPECT_NE(run.output.find("Please check your input file at line: " + std::string(6 - number.size(), ' ') + number +
+                                " !"),
+                std::string::npos)
+          << run.output;
       EXPECT_FALSE(fs::exists(dir.run() / "sx.int"));
       EXPECT_FALSE(fs::exists(dir.run() / "sx1.mcif"));
       EXPECT_EQ(file_text(dir.run() / "sx.pcr"), pcr);
