@@ -1,5 +1,5 @@
-// The group of a propagation vector, its star and coset decomposition, and
-// the report of that group.
+// The rule of the kind of a propagation vector, the group of a vector, its
+// star and coset decomposition, and the report of that group.
 #include "tlvr_propagation_vectors.h"
 
 #include <algorithm>
@@ -29,6 +29,7 @@ char lattice_letter(std::string_view lattice) {
 bool even(long n) { return n % 2 == 0; }
 
 constexpr long twelfths_per_unit = 12;  // lcm of the denominators 1..4
+static_assert(largest_commensurate_denominator == 4, "twelfths hold the fractions of denominators 1 to 4");
 // Components beyond this are taken as no fraction: their twelfths would not
 // fit a long, and no propagation vector reaches them.
 constexpr double largest_component = 1.0e6;

@@ -1,6 +1,8 @@
-// Propagation vectors of magnetic and modulated structures: equivalence of
-// vectors modulo the reciprocal lattice of a centred lattice, the group of a
-// vector with its star and coset decomposition, and the report of that group.
+// Propagation vectors of magnetic and modulated structures: the rule of the
+// kind of a vector (commensurate or not, equivalent to its opposite, to the
+// zero vector, to another vector modulo the reciprocal lattice of a centred
+// lattice, the cell it repeats in), the group of a vector with its star and
+// coset decomposition, and the report of that group.
 //
 // Vectors are in reciprocal-lattice units of the group's conventional cell and
 // act as row vectors on the rotations of the operators. Numbers users see
@@ -51,13 +53,13 @@ struct Kvector_Group_Type {
 // opposite (2k a reciprocal-lattice vector) or to the zero vector (k a
 // reciprocal-lattice vector), and in how many cells along each axis it
 // repeats. Two incommensurate vectors are equivalent when their difference
-// lies within twice the tolerance (each within it of the point the other
-// stands for) of a reciprocal-lattice vector; a commensurate vector is never
-// equivalent to an incommensurate one. The tolerance is that of "2k whole
-// within 1e-5", well above the resolution of the single-precision components
-// of a few units the programs hold (1e-7), and a value written with seven
-// decimals reads back on the same side of it; no process-wide tolerance
-// enters the rule.
+// lies within twice the tolerance (each within it of one point) of a
+// reciprocal-lattice vector; a commensurate vector is never equivalent to an
+// incommensurate one. With this tolerance a vector equivalent to its
+// opposite has 2k whole within 1e-5; it is well above the resolution of the
+// single-precision components of a few units the programs hold (1e-7), and a
+// value written with seven decimals reads back on the same side of it. No
+// process-wide tolerance enters the rule.
 inline constexpr float commensurate_tolerance = 5.0e-6f;
 inline constexpr int largest_commensurate_denominator = 4;
 
