@@ -15,7 +15,7 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
-#include "tlvr_engine_data.h"  // Opposite_Vector, Vector_Equivalent_To_Opposite
+#include "tlvr_engine_data.h"  // Opposite_Vector, Vectors_Need_Opposites, Vectors_Equivalent
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -842,12 +842,30 @@ bool read_chiral_fractions(int phase) {
   return true;
 }
 
-// The magnetic phase types whose structure factors take the propagation
-// vectors through their half factor and sign: every vector not equivalent
-// to its opposite needs its opposite in the list.
-bool vectors_need_opposites(int jbt) {
-  const int j = detail::magnitude(jbt);
-  return j == 1 || j == 10 || j == 15;
+// Each vector of the list once: a vector equivalent to an earlier one, or,
+// with a negative Nvk, to the opposite of an earlier one (which the reader
+// adds), would have its satellites counted twice. Refused at its line.
+bool vectors_given_once(int phase, const std::vector<int>& vector_lines) {
+  const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
+  const bool opposites_added = flags.Nvk_Minus == "Y";
+  const int nvk = static_cast<int>(vector_lines.size());
+  for (int k = 2; k <= nvk; ++k)
+    for (int j = 1; j < k; ++j) {
+      const bool same = Vectors_Equivalent(phase, j, k);
+      if (!same && !(opposites_added && Vector_Equivalent_To_Opposite_Of(phase, j, k))) continue;
+      const std::string kk = "K" + std::to_string(k), kj = "K" + std::to_string(j);
+      const std::string check = " => Please check your input file at line: " + fio::fmt("(I6)", at1(vector_lines, k)) + " !";
+      if (same)
+        detail::Set_Reader_Error(-2, {"  " + kk + " is equivalent to " + kj +
+                                          ": its satellites would be counted twice, give each vector once!",
+                                      check});
+      else
+        detail::Set_Reader_Error(-2, {"  " + kk + " is equivalent to -" + kj + ", which Nvk=-" + std::to_string(nvk) +
+                                          " adds: give each vector once, without its opposite!",
+                                      check});
+      return false;
+    }
+  return true;
 }
 
 bool read_propagation_vectors(int phase) {
@@ -868,7 +886,8 @@ bool read_propagation_vectors(int phase) {
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
   }
-  if (nvk == 0 || !vectors_need_opposites(flags.Jbt)) return true;
+  if (nvk == 0 || !Vectors_Need_Opposites(phase)) return true;
+  if (!vectors_given_once(phase, vector_lines)) return false;
   // Given with a positive Nvk, a vector not equivalent to its opposite is
   // taken only with its opposite in the list (k and -k given both): alone,
   // its cosine modulation would scatter into satellites of -k that no

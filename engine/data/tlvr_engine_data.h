@@ -220,6 +220,10 @@ void Sort_Reflections(int p, int nmax, int sel);
 // remains.
 void Clear_Reflection_Entry(int n, int p);
 
+// The decisions about the propagation vectors of a phase below are those of
+// the rule of the kind of a vector (tlvr_propagation_vectors.h: one
+// tolerance, no process-wide one), made on the vectors as they stand.
+//
 // Whether propagation vector v (1..Nvk) of the phase is a vector of the
 // reciprocal lattice of its reflections (the lattice of its space group,
 // centring included, or of its symbol when the phase lists its operators):
@@ -246,6 +250,19 @@ int Opposite_Vector(int phase, int v);
 // Whether vectors u and v of the phase, as they stand, are equivalent (their
 // difference a vector of the reciprocal lattice): their satellites coincide.
 bool Vectors_Equivalent(int phase, int u, int v);
+// Whether vector v of the phase is equivalent to the opposite of vector u.
+bool Vector_Equivalent_To_Opposite_Of(int phase, int u, int v);
+// The tables of a reflection list's duplicate test (detail::Satellite_Rules):
+// per pair of vectors u, w = 0..nvk of the phase (0 the reflections
+// themselves, whose vector is zero), whether satellites of u and w can be
+// one point (k_u equivalent to k_w) and opposite points (k_u equivalent to
+// -k_w).
+void Satellite_Points(int phase, int nvk, std::vector<std::vector<char>>& same, std::vector<std::vector<char>>& opposite);
+// Whether the phase is of a magnetic type whose structure factors take the
+// propagation vectors through their half factor and sign (|Jbt| 1, 10, 15):
+// every vector not equivalent to its opposite needs its opposite in the
+// list, which a list given with a positive Nvk must hold itself.
+bool Vectors_Need_Opposites(int phase);
 
 // The primary reflections of phase ph of an integrated-intensity run (always
 // in pattern 1), nmax the capacity of the scratch lists, ub the phase's UB

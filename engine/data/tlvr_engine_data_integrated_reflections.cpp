@@ -20,6 +20,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
+#include "tlvr_propagation_vectors.h"  // k_in_star
 #include "tlvr_reflections_utilities.h"
 
 namespace tlvr::engine {
@@ -29,8 +30,6 @@ namespace cs = tlvr::crystallographic_symmetry;
 namespace ru = tlvr::reflections_utilities;
 
 namespace {
-
-constexpr float zero_vector = 1.0e-5f;
 
 using detail::write_listing;
 
@@ -108,7 +107,23 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
   const bool satellites_only = Phase_Pattern(ph, p).Irf == -1;
   const int origin_multiplicity = flags.Nvk_Minus == "Y" ? 1 : 2;
   Reflection_Arrays_Type& R = Reflection_Arrays;
+  // The entries made so far, with their vectors (0 for none): an entry is
+  // a duplicate of an equivalent one only when their vectors can give one
+  // point, an image of one equivalent to the other by the rule of the kind
+  // of a vector. Otherwise they are two points, however close: k within
+  // 1e-4 of (1/2 0 0) and not equivalent to its opposite puts h - k and
+  // (h - 1 0 0) + k 2e-5 apart.
   std::vector<std::array<float, 3>> store;
+  std::vector<int> store_vector;
+  const auto vector_point = [&](int t) {
+    return t >= 1 && t <= vectors ? k[static_cast<std::size_t>(t - 1)] : std::array<float, 3>{};
+  };
+  std::vector<std::vector<char>> one_point(static_cast<std::size_t>(vectors + 1),
+                                           std::vector<char>(static_cast<std::size_t>(vectors + 1), 0));
+  for (int a = 0; a <= vectors; ++a)
+    for (int b = 0; b <= vectors; ++b)
+      one_point[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+          a == b || propagation_vectors::k_in_star(vector_point(a), vector_point(b), group) ? 1 : 0;
   // A vector of the reciprocal lattice enters as the zero vector: no
   // satellite of 000 and, when the reflections themselves are entered, no
   // satellites (they would fall on the reflections, which carry its
@@ -140,14 +155,16 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
               u[i] += kv[i];
           }
         } else {
-          if (on_lattice || std::abs(kv[0]) + std::abs(kv[1]) + std::abs(kv[2]) < zero_vector) continue;
+          if (on_lattice) continue;
           u = kv;
         }
       }
       if (phi && nvk != 0) {
+        const std::vector<char>& can_be = one_point[static_cast<std::size_t>(t - 1)];
         bool equivalent = false;
-        for (auto it = store.rbegin(); it != store.rend() && !equivalent; ++it)
-          equivalent = ru::hkl_equivr({u[0], u[1], u[2]}, {(*it)[0], (*it)[1], (*it)[2]}, group, false);
+        for (std::size_t n = store.size(); n > 0 && !equivalent; --n)
+          equivalent = can_be[static_cast<std::size_t>(store_vector[n - 1])] != 0 &&
+                       ru::hkl_equivr({u[0], u[1], u[2]}, {store[n - 1][0], store[n - 1][1], store[n - 1][2]}, group, false);
         if (equivalent) continue;
       }
       const float s = ru::hs_r({u[0], u[1], u[2]}, cell);
@@ -164,6 +181,7 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
       if (nvk != 0) {
         if (static_cast<int>(store.size()) > max_reflx) too_many_reflections(max_reflx);
         store.push_back(u);
+        store_vector.push_back(t - 1);
       }
       ++v;
       R.IREFS(v, p) = *code;

@@ -1,9 +1,11 @@
 // Which propagation vectors of a phase are vectors of its reciprocal
 // lattice, and so describe the structure of the zero vector; which are
 // equivalent to their opposites, and which vector of the list holds the
-// opposite of another, from the vectors as they stand.
-#include <cctype>  // toupper
-#include <cmath>   // abs
+// opposite of another, from the vectors as they stand, each decided by the
+// rule of the kind of a vector (tlvr_propagation_vectors.h).
+#include <algorithm>  // max
+#include <cctype>     // toupper
+#include <cstdlib>    // abs
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,10 +18,6 @@
 namespace tlvr::engine {
 
 namespace {
-
-// Below this sum of the absolute components a propagation vector is zero, as
-// the reflection generation counts it.
-constexpr float zero_vector = 1.0e-5f;
 
 // The phase's vector v (1..Nvk, within the list held), or nothing.
 const std::array<float, 3>* vector_of(int phase, int v) {
@@ -45,9 +43,7 @@ bool Vector_Equivalent_To_Opposite(int phase, int v) {
   if (v == 0) return true;
   const std::array<float, 3>* k = vector_of(phase, v);
   if (k == nullptr) return false;
-  // A vector the reflection generation counts as zero is its own opposite.
-  if (std::abs((*k)[0]) + std::abs((*k)[1]) + std::abs((*k)[2]) < zero_vector) return true;
-  return equivalent_in_group(phase, *k, opposite(*k));
+  return propagation_vectors::k_stands_for_zero(*k) || equivalent_in_group(phase, *k, opposite(*k));
 }
 
 int Opposite_Vector(int phase, int v) {
@@ -72,12 +68,43 @@ bool Vectors_Equivalent(int phase, int u, int v) {
   return a != nullptr && b != nullptr && equivalent_in_group(phase, *a, *b);
 }
 
+bool Vector_Equivalent_To_Opposite_Of(int phase, int u, int v) {
+  const std::array<float, 3>* a = vector_of(phase, u);
+  const std::array<float, 3>* b = vector_of(phase, v);
+  return a != nullptr && b != nullptr && equivalent_in_group(phase, *b, opposite(*a));
+}
+
+void Satellite_Points(int phase, int nvk, std::vector<std::vector<char>>& same, std::vector<std::vector<char>>& opposite) {
+  const auto count = static_cast<std::size_t>(std::max(nvk, 0) + 1);
+  same.assign(count, std::vector<char>(count, 0));
+  opposite.assign(count, std::vector<char>(count, 0));
+  for (int u = 0; u <= nvk; ++u)
+    for (int w = 0; w <= nvk; ++w) {
+      char& s = same[static_cast<std::size_t>(u)][static_cast<std::size_t>(w)];
+      char& o = opposite[static_cast<std::size_t>(u)][static_cast<std::size_t>(w)];
+      if (u == 0 || w == 0) {
+        // The zero vector and its opposite: a vector of the lattice.
+        const bool zero = (u == 0 || Lattice_Propagation_Vector(phase, u)) && (w == 0 || Lattice_Propagation_Vector(phase, w));
+        s = o = zero ? 1 : 0;
+        continue;
+      }
+      s = u == w || Vectors_Equivalent(phase, u, w) ? 1 : 0;
+      o = Vector_Equivalent_To_Opposite_Of(phase, w, u) ? 1 : 0;
+    }
+}
+
+bool Vectors_Need_Opposites(int phase) {
+  if (phase < 1 || phase > Max_Phases) return false;
+  const int j = std::abs(at1(Phase_Flags, phase).Jbt);
+  return j == 1 || j == 10 || j == 15;
+}
+
 bool Lattice_Propagation_Vector(int phase, int v) {
   if (phase < 1 || phase > Max_Phases || v < 1) return false;
   const std::vector<std::array<float, 3>>& vectors = at1(Phase_Blocks, phase).K_Vector;
   if (v > at1(Phase_Flags, phase).Nvk || v > static_cast<int>(vectors.size())) return false;
   const std::array<float, 3>& k = vectors[static_cast<std::size_t>(v - 1)];
-  if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) return true;
+  if (propagation_vectors::k_stands_for_zero(k)) return true;
   // The lattice of the reflections the phase is generated with: that of its
   // space group, or, for a phase given by its operators (Isy not 0), the
   // lattice letter of its symbol, since a centring listed among the
@@ -97,7 +124,7 @@ bool Lattice_Propagation_Vector(int phase, int v) {
       centring = {};
     }
   }
-  return propagation_vectors::k_equivalent_mod_lattice({k[0], k[1], k[2]}, {0.0f, 0.0f, 0.0f}, letter, centring);
+  return propagation_vectors::k_on_reciprocal_lattice({k[0], k[1], k[2]}, letter, centring);
 }
 
 bool Any_Lattice_Propagation_Vector(int phase) {

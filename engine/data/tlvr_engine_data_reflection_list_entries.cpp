@@ -8,12 +8,17 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_reflection_list_entries.h"
+#include "tlvr_propagation_vectors.h"  // k_stands_for_zero
 
 namespace tlvr::engine::detail {
 
 namespace {
 
-constexpr float zero_vector = 1.0e-5f;
+// A satellite entered: its real indices and its vector (0 for none).
+struct Entered {
+  std::array<float, 3> h{};
+  int vector = 0;
+};
 
 // The satellites entered so far, bucketed by cells of twice the tolerance:
 // the vectors within tau of H in every component lie in H's cell or in the
@@ -22,12 +27,14 @@ class Satellite_Set {
  public:
   explicit Satellite_Set(float tau) : tau_(tau), width_(2.0f * tau) {}
   bool empty() const { return count_ == 0; }
-  void add(const std::array<float, 3>& h) {
-    cells_[key(cell(h))].push_back(h);
+  void add(const std::array<float, 3>& h, int vector) {
+    cells_[key(cell(h))].push_back({h, vector});
     ++count_;
   }
-  // A vector S with |H - S| < tau in every component.
-  bool near(const std::array<float, 3>& h) const {
+  // A satellite S with |H - S| < tau in every component whose vector w
+  // passes can_be(w).
+  template <class Test>
+  bool near(const std::array<float, 3>& h, const Test& can_be) const {
     const std::array<std::int64_t, 3> c = cell(h);
     std::array<std::int64_t, 3> side{};
     for (std::size_t i = 0; i < 3; ++i) side[i] = h[i] / width_ - static_cast<float>(c[i]) < 0.5f ? -1 : 1;
@@ -36,8 +43,12 @@ class Satellite_Set {
                                               c[2] + ((m & 4) ? side[2] : 0)};
       const auto it = cells_.find(key(at));
       if (it == cells_.end()) continue;
-      for (const std::array<float, 3>& s : it->second)
-        if (std::abs(h[0] - s[0]) < tau_ && std::abs(h[1] - s[1]) < tau_ && std::abs(h[2] - s[2]) < tau_) return true;
+      for (const Entered& e : it->second) {
+        const std::array<float, 3>& s = e.h;
+        if (std::abs(h[0] - s[0]) < tau_ && std::abs(h[1] - s[1]) < tau_ && std::abs(h[2] - s[2]) < tau_ &&
+            can_be(e.vector))
+          return true;
+      }
     }
     return false;
   }
@@ -55,7 +66,7 @@ class Satellite_Set {
   float tau_;
   float width_;
   std::size_t count_ = 0;
-  std::unordered_map<std::uint64_t, std::vector<std::array<float, 3>>> cells_;
+  std::unordered_map<std::uint64_t, std::vector<Entered>> cells_;
 };
 
 }  // namespace
@@ -73,13 +84,21 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
   const int nvk = static_cast<int>(rules.k.size());
   Satellite_Set satellites(rules.tau);
   bool origin_pending = nvk > 0;
-  const auto is_duplicate = [&](const std::array<float, 3>& h) {
+  // Whether satellites of vectors u and w can be one point (or opposite
+  // points), by the rules' tables.
+  const auto pair_allows = [](const std::vector<std::vector<char>>& table, int u, int w) {
+    if (u < 0 || static_cast<std::size_t>(u) >= table.size()) return true;
+    const std::vector<char>& row = table[static_cast<std::size_t>(u)];
+    return w < 0 || static_cast<std::size_t>(w) >= row.size() || row[static_cast<std::size_t>(w)] != 0;
+  };
+  const auto is_duplicate = [&](const std::array<float, 3>& h, int u) {
     if (nvk == 0 || satellites.empty()) return false;
-    if (!rules.opposite_only && satellites.near(h)) return true;
-    return satellites.near({-h[0], -h[1], -h[2]});
+    if (!rules.opposite_only && satellites.near(h, [&](int w) { return pair_allows(rules.same_point, u, w); }))
+      return true;
+    return satellites.near({-h[0], -h[1], -h[2]}, [&](int w) { return pair_allows(rules.opposite_point, u, w); });
   };
   const auto offer = [&](const Entry_Candidate& e) {
-    if (make(e) && nvk > 0) satellites.add(e.H);
+    if (make(e) && nvk > 0) satellites.add(e.H, e.vector);
   };
   const auto on_lattice = [&](int v) {
     return static_cast<std::size_t>(v - 1) < rules.lattice.size() && rules.lattice[static_cast<std::size_t>(v - 1)];
@@ -92,7 +111,7 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
       origin_pending = false;
       for (int v = 1; v <= nvk; ++v) {
         const std::array<float, 3>& k = rules.k[static_cast<std::size_t>(v - 1)];
-        if (on_lattice(v) || std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) continue;
+        if (on_lattice(v) || propagation_vectors::k_stands_for_zero(k)) continue;
         offer({k, {0, 0, 0}, v, g.multiplicity, true});
       }
     }
@@ -120,7 +139,7 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
             for (std::size_t i = 0; i < 3; ++i) h[i] += k[i];
           }
         }
-        if (is_duplicate(h)) continue;
+        if (is_duplicate(h, v - 1)) continue;
         offer({h, packed, v - 1, g.multiplicity, false});
       }
     }

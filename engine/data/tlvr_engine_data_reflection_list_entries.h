@@ -37,6 +37,14 @@ struct Satellite_Rules {
   bool satellites_only = false;         // Irf -1: the reflections themselves are not entered
   bool opposite_only = false;           // negative-Nvk mark with EFF_MOMENT: only H = -S is a duplicate
   float tau = 1.0e-4f;                  // tolerance of the duplicate test
+  // Per pair of vectors u, w (0..Nvk, 0 the reflections themselves), whether
+  // a satellite of u can be the point of a satellite of w (k_u equivalent to
+  // k_w by the rule of the kind of a vector), and of the opposite of one
+  // (k_u equivalent to -k_w). Two entries within tau of each other whose
+  // vectors cannot give one point are two points, both entered: k within
+  // 1e-4 of (1/2 0 0) but not equivalent to its opposite puts h - k and
+  // (h - 1 0 0) + k 2e-5 apart. Left empty, every pair can.
+  std::vector<std::vector<char>> same_point, opposite_point;
   int layer_kind = 0;                   // 1, 2, 3: stacking axis a, b, c
   int layer_order = 0;                  // order N of the supercell along it
 };

@@ -9,7 +9,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector, Opposite_Vector
+#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector, Opposite_Vector, Vectors_Equivalent
 #include "tlvr_engine_magnetic_internal.h"
 #include "tlvr_engine_structure_factors.h"
 
@@ -94,7 +94,12 @@ bool Atom_Takes_Vector(int phase, int vek, int k) {
     if (vek == 0) return f.Nvk == 0 || Any_Lattice_Propagation_Vector(phase);
     return Lattice_Propagation_Vector(phase, std::abs(vek)) || (partner != 0 && Lattice_Propagation_Vector(phase, partner));
   }
-  return vek == 0 || std::abs(vek) == k || (partner != 0 && k == partner);
+  if (vek == 0 || std::abs(vek) == k || (partner != 0 && k == partner)) return true;
+  // A vector equivalent to the atom's has the same satellites: the opposite
+  // the reader added to a vector equivalent to its opposite, a vector of the
+  // list repeated. The reflection list enters each such satellite once,
+  // under whichever of the vectors reaches it first.
+  return Vectors_Equivalent(phase, std::abs(vek), k) || (partner != 0 && Vectors_Equivalent(phase, partner, k));
 }
 
 bool Magnetic_Atom(int atom) {

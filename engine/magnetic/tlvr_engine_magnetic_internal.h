@@ -88,7 +88,9 @@ struct Vector_Terms {
 };
 Vector_Terms Vector_Factors(int phase, int k);
 // Whether an atom with propagation-vector item vek (0: every vector of the
-// phase) contributes to reflections of vector k. A reflection without
+// phase) contributes to reflections of vector k: its own vector, with -n
+// the vector the list holds as its opposite, and every vector equivalent to
+// one of those (their satellites are the same points). A reflection without
 // vector (k = 0) of a phase with vectors takes only the atoms of a vector of
 // the reciprocal lattice, whose moments repeat from cell to cell; an atom of
 // vek 0 takes it when the phase has no vectors or one of them is such a

@@ -19,6 +19,7 @@
 
 #include "tlvr_engine_data.h"  // Vectors_Equivalent
 #include "tlvr_engine_magnetic_internal.h"
+#include "tlvr_propagation_vectors.h"  // k_commensurate_point
 
 namespace tlvr::engine {
 
@@ -145,10 +146,13 @@ std::array<double, 3> Modulated_Moment(int phase, int atom, int op, bool inverte
       if (ic == 1 && !basis && std::abs(f.Jbt) >= 10)
         for (cplx& c : S) c = -c;  // the centre reverses time
     }
+    // A commensurate vector modulates the cells as the point it stands for
+    // (the structure its kind is decided on), an incommensurate one as it
+    // stands.
     double kL = 0.0;
     if (v > 0) {
-      const std::array<float, 3>& k = vectors[static_cast<std::size_t>(v - 1)];
-      kL = k[0] * L[0] + k[1] * L[1] + k[2] * L[2];
+      const std::array<float, 3> k = propagation_vectors::k_commensurate_point(vectors[static_cast<std::size_t>(v - 1)]);
+      kL = static_cast<double>(k[0]) * L[0] + static_cast<double>(k[1]) * L[1] + static_cast<double>(k[2]) * L[2];
     }
     const cplx wave = std::polar(1.0, -two_pi * kL);
     for (int i = 0; i < 3; ++i) moment[i] += t.eta * (S[i] * wave).real();

@@ -32,6 +32,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
+#include "tlvr_propagation_vectors.h"  // k_repeat_cells, k_commensurate_point
 #include "tlvr_string_utilities.h"
 #include "tlvr_system_helpers.h"
 
@@ -44,11 +45,8 @@ using math_3d::Vec3f;
 
 namespace {
 
-constexpr int largest_multiple = 4;
+constexpr int largest_multiple = propagation_vectors::largest_commensurate_denominator;
 constexpr float duplicate_distance = 0.001f;  // |dx| + |dy| + |dz| in the magnetic cell
-// How far n k may lie from an integer for the cell of n nuclear cells to
-// repeat it: a vector given to three or four digits (0.333, 0.3333).
-constexpr float repeat_tolerance = 2.0e-3f;
 
 struct Entry {
   Vec3f x{};
@@ -67,17 +65,6 @@ int vectors_used(const Phase_Flags_Type& f) {
 std::array<float, 3> stored_vector(int phase, int i) {
   const auto& kv = at1(Phase_Blocks, phase).K_Vector;
   return i >= 1 && i <= static_cast<int>(kv.size()) ? at1(kv, i) : std::array<float, 3>{};
-}
-
-// The smallest number of nuclear cells, at most largest_multiple, along
-// which a component u of a propagation vector repeats (n u an integer);
-// nothing when none does.
-std::optional<int> repeat_of(float u) {
-  for (int n = 1; n <= largest_multiple; ++n) {
-    const float nu = static_cast<float>(n) * u;
-    if (std::fabs(nu - std::round(nu)) <= repeat_tolerance) return n;
-  }
-  return std::nullopt;
 }
 
 // The centring vectors of the phase's lattice, the origin left out.
@@ -171,13 +158,14 @@ std::string block_name(int phase) {
   return su::l_case(name) == "global" ? "phase_" + std::to_string(phase) : name;
 }
 
-// A vector as the listing writes it: "(0.5012,0,0)", each component with
-// at most four decimals.
+// A vector as the control file holds it: "(0.5000079,0,0)", each component
+// with at most seven decimals, so that one the rule does not take for a
+// fraction is not written as that fraction.
 std::string vector_text(const std::array<float, 3>& k) {
   std::string text = "(";
   for (std::size_t c = 0; c < 3; ++c) {
     if (c > 0) text += ",";
-    text += std::string(text::stripped(fio::fmt("(F10.4)", k[c])));
+    text += std::string(text::stripped(fio::fmt("(F12.7)", k[c])));
     while (text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
@@ -199,20 +187,21 @@ void Write_Mcif_File(int phase, int atom_offset) {
   const std::string symbol(text::trimmed(sym.Space_Group_Symbol));
 
   // 1-2. Propagation vectors and the multiples of the magnetic cell: the
-  // smallest cell that every vector repeats in.
+  // smallest cell that every vector repeats in, by the rule that decides the
+  // kind of each vector for the structure factors too (an incommensurate
+  // vector repeats in none).
   const int m = vectors_used(f);
   std::array<int, 3> N{1, 1, 1};
   bool repeats = true;
   if (f.Nvk != 0)
     for (int i = 1; i <= m; ++i) {
       const std::array<float, 3> k = stored_vector(phase, i);
-      for (std::size_t c = 0; c < 3; ++c) {
-        const std::optional<int> n = repeat_of(k[c]);
-        if (n)
-          N[c] = std::lcm(N[c], *n);
-        else
-          repeats = false;
+      const std::optional<std::array<int, 3>> cells = propagation_vectors::k_repeat_cells(k);
+      if (!cells) {
+        repeats = false;
+        break;
       }
+      for (std::size_t c = 0; c < 3; ++c) N[c] = std::lcm(N[c], (*cells)[c]);
     }
   const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(phase) + ".mcif";
   // No file: the reason on the screen and in the listing, and a file of that
@@ -347,7 +336,8 @@ void Write_Mcif_File(int phase, int atom_offset) {
   line("_magnetic_propagation_vector_seq_id");
   line("_magnetic_propagation_vector_kxkykz");
   for (int i = 1; i <= m; ++i) {
-    std::string k = su::frac_trans_2dig(stored_vector(phase, i));
+    // The fractions the vector stands for, as its moments are written.
+    std::string k = su::frac_trans_2dig(propagation_vectors::k_commensurate_point(stored_vector(phase, i)));
     k = std::string(text::trimmed(k));
     if (k.size() >= 2 && k.front() == '(' && k.back() == ')') k = k.substr(1, k.size() - 2);
     line((f.Nvk == 0 ? std::string("GM") : "Kv_" + std::to_string(i)) + "  '" + k + "'");

@@ -408,6 +408,7 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
   detail::Satellite_Rules rules;
   rules.k.assign(block.K_Vector.begin(), block.K_Vector.begin() + std::min<std::size_t>(nvk, block.K_Vector.size()));
   for (int v = 1; v <= static_cast<int>(rules.k.size()); ++v) rules.lattice.push_back(Lattice_Propagation_Vector(ph, v));
+  Satellite_Points(ph, static_cast<int>(rules.k.size()), rules.same_point, rules.opposite_point);
   rules.satellites_only = pp.Irf == -1;
   rules.opposite_only = effective;
   rules.tau = effective ? 1.0e-5f : 1.0e-4f;

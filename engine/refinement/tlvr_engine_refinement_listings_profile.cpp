@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_data.h"  // Vector_Equivalent_To_Opposite
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_propagation_vectors.h"
 
 namespace tlvr::engine {
 
@@ -348,13 +348,6 @@ void integrated_summary(const Listing_Call& c) {
 
 // ---- Propagation vectors ------------------------------------------------------
 
-// Whether vector k of the phase is equivalent to its opposite.
-bool equivalent_to_opposite(int phase, const std::array<float, 3>& k) {
-  const auto& group = at1(Phase_Space_Group, phase);
-  return propagation_vectors::k_matches_minus_k({k[0], k[1], k[2]}, std::string(1, group.Latt_Letter),
-                                                group.Latt_trans);
-}
-
 struct Vector_Item {
   int j;
   Triple k, shift, sigma;
@@ -371,7 +364,7 @@ std::vector<Vector_Item> vectors_of(int phase) {
       item.shift = at1(R.Vector_Shift, j);
       item.sigma = at1(R.Vector_Sigma, j);
     }
-    item.equivalent = equivalent_to_opposite(phase, item.k);
+    item.equivalent = Vector_Equivalent_To_Opposite(phase, j);
     v.push_back(item);
   }
   return v;

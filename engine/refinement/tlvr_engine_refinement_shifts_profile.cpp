@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "tlvr_engine_data.h"  // Opposite_Vector, Vectors_Need_Opposites
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_shifts_internal.h"
@@ -132,27 +135,67 @@ void Phase_Guards(Profile_Call& call) {
   }
 }
 
+// The warning of a vector whose shift was stopped, with the Nvk that would
+// let it move.
+void Stopped_Vector_Warning(int phase, int vector, int nvk) {
+  const std::string k = "K" + std::to_string(vector);
+  const std::string how = nvk == 1 ? "put Nvk=-1 to refine it"
+                                   : "give the vectors once each with Nvk=-" + std::to_string(nvk) + " to refine it";
+  Guard_Warning(" WARNING, propagation vector " + k + " of phase " + std::to_string(phase) +
+                " fixed to its previous value: its shift would leave it not equivalent to -" + k +
+                ", which the list given with Nvk=" + std::to_string(nvk) + " does not hold (" + how + ")");
+}
+
 void Propagation_Vector_Shifts(int phase, int& out_of_limits, std::vector<bool>& stored) {
   Phase_Block_Type& block = at1(Phase_Blocks, phase);
+  const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   Shift_Results_Type& R = Shift_Results;
   const std::size_t count =
-      std::min({static_cast<std::size_t>(std::max(at1(Phase_Flags, phase).Nvk, 0)), block.K_Vector.size(),
-                block.K_Vector_Code.size(), block.K_Vector_Number.size()});
+      std::min({static_cast<std::size_t>(std::max(flags.Nvk, 0)), block.K_Vector.size(), block.K_Vector_Code.size(),
+                block.K_Vector_Number.size()});
+  // A list given with a positive Nvk is read only when it holds the
+  // opposite of each of its vectors (the vector itself for one equivalent to
+  // its opposite). A shift that would take a vector off that (k refined away
+  // from (1/2 0 0), k of a pair refined without -k) would leave a model the
+  // reader refuses and whose cosines scatter where the run calculates
+  // nothing: the vectors keep the values of before the shifts, and the
+  // warning says how to refine them.
+  const bool guarded = flags.Nvk_Minus != "Y" && Vectors_Need_Opposites(phase);
+  const std::vector<std::array<float, 3>> before(block.K_Vector.begin(),
+                                                 block.K_Vector.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<bool> had_opposite(count, false);
+  if (guarded)
+    for (std::size_t j = 0; j < count; ++j) had_opposite[j] = Opposite_Vector(phase, static_cast<int>(j) + 1) != 0;
+  std::vector<std::array<float, 3>> sigmas(count), shifts(count);
   for (std::size_t j = 0; j < count; ++j)
     for (std::size_t c = 0; c < 3; ++c) {
-      float& v = block.K_Vector[j][c];
-      const float m = block.K_Vector_Code[j][c];
       const int h = block.K_Vector_Number[j][c];
-      float sigma = 0.0f, shift = 0.0f;
-      Shift_Refined_Item(v, m, h, Refinement_Control.R_pr, out_of_limits, sigma, shift);
+      Shift_Refined_Item(block.K_Vector[j][c], block.K_Vector_Code[j][c], h, Refinement_Control.R_pr, out_of_limits,
+                         sigmas[j][c], shifts[j][c]);
       // The component's deviation carries no multiplier.
       if (h > 0 && Parameter_Vector.RJAC.contains({h, h}))
-        sigma = std::sqrt(std::fabs(Parameter_Vector.RJAC(h, h)));
-      if (j < static_cast<std::size_t>(Max_Vector_Shifts)) {
-        R.Vector_Sigma[j][c] = sigma;
-        R.Vector_Shift[j][c] = shift;
+        sigmas[j][c] = std::sqrt(std::fabs(Parameter_Vector.RJAC(h, h)));
+    }
+  bool stopped = false;
+  if (guarded)
+    for (std::size_t j = 0; j < count; ++j)
+      if (had_opposite[j] && Opposite_Vector(phase, static_cast<int>(j) + 1) == 0) {
+        Stopped_Vector_Warning(phase, static_cast<int>(j) + 1, static_cast<int>(count));
+        stopped = true;
       }
-      Record_Refined_Item(v, m, h, sigma, shift, stored);
+  if (stopped)
+    for (std::size_t j = 0; j < count; ++j) {
+      block.K_Vector[j] = before[j];
+      shifts[j] = {0.0f, 0.0f, 0.0f};
+    }
+  for (std::size_t j = 0; j < count; ++j)
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (j < static_cast<std::size_t>(Max_Vector_Shifts)) {
+        R.Vector_Sigma[j][c] = sigmas[j][c];
+        R.Vector_Shift[j][c] = shifts[j][c];
+      }
+      Record_Refined_Item(block.K_Vector[j][c], block.K_Vector_Code[j][c], block.K_Vector_Number[j][c], sigmas[j][c],
+                          shifts[j][c], stored);
     }
 }
 

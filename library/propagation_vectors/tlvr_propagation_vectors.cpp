@@ -1,14 +1,15 @@
-// The group of a propagation vector, its star and coset decomposition, and
-// the report of that group.
+// The rule of the kind of a propagation vector, the group of a vector, its
+// star and coset decomposition, and the report of that group.
 #include "tlvr_propagation_vectors.h"
 
 #include <algorithm>
-#include <cmath>  // lround
+#include <cmath>    // fabs, round
+#include <cstdlib>  // labs
+#include <numeric>  // gcd
 #include <string>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_math_general.h"            // zbelongv
 #include "tlvr_reflections_utilities.h"   // hr_r, hkl_equalr
 
 namespace tlvr::propagation_vectors {
@@ -27,10 +28,28 @@ char lattice_letter(std::string_view lattice) {
 
 bool even(long n) { return n % 2 == 0; }
 
-// d is a vector of the reciprocal lattice of the lattice.
-bool reciprocal_lattice_vector(const Vec3<float>& d, std::string_view lattice, std::span<const Vec3<float>> centring) {
-  if (!math_general::zbelongv(d)) return false;
-  const long u1 = std::lround(d[0]), u2 = std::lround(d[1]), u3 = std::lround(d[2]);
+constexpr long twelfths_per_unit = 12;  // lcm of the denominators 1..4
+static_assert(largest_commensurate_denominator == 4, "twelfths hold the fractions of denominators 1 to 4");
+// Components beyond this are taken as no fraction: their twelfths would not
+// fit a long, and no propagation vector reaches them.
+constexpr double largest_component = 1.0e6;
+
+// The twelfths of the fraction m/n (n = 1..4) that u stands for.
+std::optional<long> twelfths_of(float u) {
+  const double x = u;
+  if (!(std::fabs(x) < largest_component)) return std::nullopt;
+  for (int n = 1; n <= largest_commensurate_denominator; ++n) {
+    const double m = std::round(x * n);
+    if (std::fabs(x - m / n) <= static_cast<double>(commensurate_tolerance))
+      return static_cast<long>(m) * (twelfths_per_unit / n);
+  }
+  return std::nullopt;
+}
+
+// The integer vector u is a vector of the reciprocal lattice of the lattice.
+bool reciprocal_lattice_vector(const std::array<long, 3>& u, std::string_view lattice,
+                               std::span<const Vec3<float>> centring) {
+  const long u1 = u[0], u2 = u[1], u3 = u[2];
   switch (lattice_letter(lattice)) {
     case 'P': return true;
     case 'A': return even(u2 + u3);
@@ -44,14 +63,23 @@ bool reciprocal_lattice_vector(const Vec3<float>& d, std::string_view lattice, s
       // must be an integer.
       if (centring.empty()) return u1 == 0 && u2 == 0 && u3 == 0;
       for (const Vec3<float>& t : centring) {
-        const float p = static_cast<float>(u1) * t[0] + static_cast<float>(u2) * t[1] + static_cast<float>(u3) * t[2];
-        const Vec3<float> product{p, 0.0f, 0.0f};
-        if (!math_general::zbelongv(product)) return false;
+        const double p = static_cast<double>(u1) * t[0] + static_cast<double>(u2) * t[1] + static_cast<double>(u3) * t[2];
+        if (std::fabs(p - std::round(p)) > static_cast<double>(commensurate_tolerance)) return false;
       }
       return true;
     }
     default: return false;
   }
+}
+
+// The whole multiple of the twelfths t, when each is whole.
+std::optional<std::array<long, 3>> whole_of_twelfths(const std::array<long, 3>& t) {
+  std::array<long, 3> u{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (t[c] % twelfths_per_unit != 0) return std::nullopt;
+    u[c] = t[c] / twelfths_per_unit;
+  }
+  return u;
 }
 
 using math_3d::difference;
@@ -69,16 +97,83 @@ std::string symbol_of(const Group_Symmetry_Type& spg, int n) {
 
 }  // namespace
 
+std::optional<std::array<long, 3>> k_twelfths(const Vec3<float>& k) {
+  std::array<long, 3> t{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::optional<long> u = twelfths_of(k[c]);
+    if (!u) return std::nullopt;
+    t[c] = *u;
+  }
+  return t;
+}
+
+bool k_stands_for_zero(const Vec3<float>& k) {
+  const std::optional<std::array<long, 3>> t = k_twelfths(k);
+  return t && (*t)[0] == 0 && (*t)[1] == 0 && (*t)[2] == 0;
+}
+
+Vec3<float> k_commensurate_point(const Vec3<float>& k) {
+  const std::optional<std::array<long, 3>> t = k_twelfths(k);
+  if (!t) return k;
+  Vec3<float> point{};
+  for (std::size_t c = 0; c < 3; ++c)
+    point[c] = static_cast<float>(static_cast<double>((*t)[c]) / static_cast<double>(twelfths_per_unit));
+  return point;
+}
+
+std::optional<std::array<int, 3>> k_repeat_cells(const Vec3<float>& k) {
+  const std::optional<std::array<long, 3>> t = k_twelfths(k);
+  if (!t) return std::nullopt;
+  std::array<int, 3> cells{};
+  for (std::size_t c = 0; c < 3; ++c)
+    cells[c] = static_cast<int>(twelfths_per_unit / std::gcd(std::labs((*t)[c]), twelfths_per_unit));
+  return cells;
+}
+
 bool k_equivalent_mod_lattice(const Vec3<float>& k1, const Vec3<float>& k2, std::string_view lattice,
                               std::span<const Vec3<float>> centring) {
-  return reciprocal_lattice_vector(difference(k1, k2), lattice, centring);
+  const std::optional<std::array<long, 3>> t1 = k_twelfths(k1), t2 = k_twelfths(k2);
+  if (t1.has_value() != t2.has_value()) return false;
+  if (t1) {
+    const std::optional<std::array<long, 3>> u =
+        whole_of_twelfths({(*t1)[0] - (*t2)[0], (*t1)[1] - (*t2)[1], (*t1)[2] - (*t2)[2]});
+    return u && reciprocal_lattice_vector(*u, lattice, centring);
+  }
+  // Two incommensurate vectors, each within the tolerance of the point the
+  // other stands for.
+  const Vec3<float> d = difference(k1, k2);
+  std::array<long, 3> u{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const double x = d[c];
+    if (!(std::fabs(x) < largest_component)) return false;
+    const double whole = std::round(x);
+    if (std::fabs(x - whole) > 2.0 * static_cast<double>(commensurate_tolerance)) return false;
+    u[c] = static_cast<long>(whole);
+  }
+  return reciprocal_lattice_vector(u, lattice, centring);
 }
 
 bool k_matches_minus_k(const Vec3<float>& k, std::string_view lattice, std::span<const Vec3<float>> centring) {
-  return reciprocal_lattice_vector({2.0f * k[0], 2.0f * k[1], 2.0f * k[2]}, lattice, centring);
+  return k_equivalent_mod_lattice(k, negated(k), lattice, centring);
 }
 
-void build_k_group(const Vec3<float>& k, const Group_Symmetry_Type& spg, Kvector_Group_Type& gk) {
+bool k_on_reciprocal_lattice(const Vec3<float>& k, std::string_view lattice, std::span<const Vec3<float>> centring) {
+  return k_equivalent_mod_lattice(k, {0.0f, 0.0f, 0.0f}, lattice, centring);
+}
+
+bool k_in_star(const Vec3<float>& k1, const Vec3<float>& k2, const Group_Symmetry_Type& spg) {
+  const std::string_view letter(&spg.Latt_Letter, 1);
+  const std::span<const Vec3<float>> centring = centring_of(spg);
+  const int n = std::min(spg.Centro_Code == 1 ? spg.Num_Reduced : 2 * spg.Num_Reduced, static_cast<int>(spg.SymOp.size()));
+  const Vec3<float> k = k_commensurate_point(k1);
+  if (n < 1) return k_equivalent_mod_lattice(k, k2, letter, centring);
+  for (int l = 0; l < n; ++l)
+    if (k_equivalent_mod_lattice(hr_r(k, spg.SymOp[static_cast<std::size_t>(l)]), k2, letter, centring)) return true;
+  return false;
+}
+
+void build_k_group(const Vec3<float>& given, const Group_Symmetry_Type& spg, Kvector_Group_Type& gk) {
+  const Vec3<float> k = k_commensurate_point(given);
   gk = Kvector_Group_Type{};
   gk.Parent_Group = spg;
   const std::string_view letter(&spg.Latt_Letter, 1);

@@ -3,7 +3,7 @@
 // invariant modulo the reciprocal lattice, the chain of generators of G_k
 // with the group listed in its coset order, the construction of its irreps
 // and their copy into the program data.
-#include <cmath>  // fabs, lround
+#include <string_view>
 
 #include "quellin.h"
 #include "quellin_internal.h"
@@ -43,31 +43,16 @@ int determinant(const Mat3i& r) {
          r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
 }
 
-// The reciprocal-lattice vector g = k R - k passes the condition of the
-// centring of the cell (its centring letter: a rhombohedral lattice on
-// rhombohedral axes is primitive, on hexagonal axes obverse R).
-bool centring_allows(char letter, const std::array<long, 3>& g) {
-  auto even = [](long v) { return v % 2 == 0; };
-  if (letter == 'A') return even(g[1] + g[2]);
-  if (letter == 'B') return even(g[0] + g[2]);
-  if (letter == 'C') return even(g[0] + g[1]);
-  if (letter == 'R') return (-g[0] + g[1] + g[2]) % 3 == 0;
-  if (letter == 'F') return even(g[0] + g[1]) && even(g[1] + g[2]);
-  if (letter == 'I') return even(g[0] + g[1] + g[2]);
-  return true;
-}
-
-// k R - k is a reciprocal-lattice vector of the lattice.
+// k R is equivalent to k: their difference is a vector of the reciprocal
+// lattice of the group's lattice, by the rule of the kind of a vector.
 bool leaves_k_invariant(const Mat3i& r, const Vec3f& k, char centring) {
-  std::array<long, 3> g{};
-  for (int j = 0; j < 3; ++j) {
-    const long double dl = static_cast<long double>(r[0][j]) * k[0] + static_cast<long double>(r[1][j]) * k[1] +
-                           static_cast<long double>(r[2][j]) * k[2] - k[j];
-    const float d = static_cast<float>(dl);
-    g[j] = std::lround(d);
-    if (std::fabs(d - static_cast<float>(g[j])) >= 1.0e-4f) return false;
-  }
-  return centring_allows(centring, g);
+  Vec3f image{};
+  for (int j = 0; j < 3; ++j)
+    image[static_cast<std::size_t>(j)] = static_cast<float>(static_cast<long double>(r[0][j]) * k[0] +
+                                                            static_cast<long double>(r[1][j]) * k[1] +
+                                                            static_cast<long double>(r[2][j]) * k[2]);
+  return tlvr::propagation_vectors::k_equivalent_mod_lattice(image, k, std::string_view(&centring, 1),
+                                                             space_group.Latt_trans);
 }
 
 void extend_or_refuse(const Seitz_List& source, int index, Seitz_List& list, int& next, int start) {

@@ -1025,6 +1025,106 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
   EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
 }
 
+// A refinement of k under a positive Nvk, on the MnO pattern calculated at
+// another vector: a list given with a positive Nvk is read only when it holds
+// the opposite of each of its vectors, so a shift that would take a vector
+// off that (k alone at (0 0 1/2), k of the pair k, -k refined without -k) is
+// stopped in every cycle, the screen and the listing say so and how to
+// refine it, the run does not say it converged, and the rewritten control
+// file holds the vectors as they were: px2k reads it and its rerun starts at
+// the Chi2 it names. A pair whose codewords move both vectors together keeps
+// its opposites and refines, without a word. Before, k went to 0.49000245
+// under Nvk 1 and the rerun was refused ("K is not equivalent to -K ... put
+// Nvk=-1!").
+TEST(ConsoleEndToEnd, ARefinedVectorUnderAPositiveNvkKeepsItsOpposite) {
+  const std::string vector_lines = R"(   0.0000000   0.0000000   0.5000000          Propagation Vector  1
+    0.000000    0.000000    0.000000
+)";
+  const std::string nvk_field = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000   1   5   0";
+  const auto with_vectors = [&](std::string pcr, int nvk, const std::string& lines) {
+    pcr = replaced(pcr, nvk_field, nvk_field.substr(0, nvk_field.size() - 10) + (nvk < 0 ? "  " : "   ") +
+                                       std::to_string(nvk) + "   5   0");
+    return replaced(pcr, vector_lines, lines);
+  };
+  const auto vector = [](const std::string& kz, const std::string& code) {
+    return "   0.0000000   0.0000000   " + kz + "          Propagation Vector  1\n    0.000000    0.000000   " + code +
+           "\n";
+  };
+  struct Case {
+    std::string what;
+    std::string data_kz;  // the vector the pattern is calculated at
+    int nvk;
+    std::string vectors;  // the lines of the refinement's vectors
+    int stopped;          // the vector whose shifts are stopped, 0 for none
+    std::string kept;     // the vector line the rewritten file holds, empty when it moves
+  };
+  const std::vector<Case> cases = {
+      {"k alone at (0 0 1/2)", "0.4900000", 1, vector("0.5000000", "21.000000"), 1,
+       "   0.0000000   0.0000000   0.5000000          Propagation Vector  1"},
+      {"k of a pair refined without -k", "0.3200000", 2,
+       vector("0.3333333", "21.000000") + vector("-0.3333333", " 0.000000"), 1,
+       "   0.0000000   0.0000000   0.3333333          Propagation Vector  1"},
+      {"a pair refined together", "0.3200000", 2, vector("0.3333333", "21.000000") + vector("-0.3333333", "-21.000000"),
+       0, ""},
+  };
+  const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    calculate_pattern(dir, "mno_calc",
+                      with_vectors(filled(magnetic_pcr, magnetic_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"},
+                                                                         {"scale", "3.0000"}, {"c_scale", " 0.000"},
+                                                                         {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                                   -1, vector(c.data_kz, " 0.000000")),
+                      "mno.dat", "45");
+    const std::string pcr =
+        with_vectors(with_field(filled(magnetic_pcr, magnetic_values({{"job", "1"}, {"ncy", " 8"}, {"refined", "2"},
+                                                                      {"scale", "3.0000"}, {"c_scale", "11.000"},
+                                                                      {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                                5, 5, "1"),  // Pcr 1
+                     c.nvk, c.vectors);
+    dir.write("mno.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"mno", "mno.dat"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string warning = " WARNING, propagation vector K" + std::to_string(c.stopped) +
+                                " of phase 2 fixed to its previous value: its shift would leave it not equivalent to -K" +
+                                std::to_string(c.stopped) + ", which the list given with Nvk=" + std::to_string(c.nvk) +
+                                " does not hold (" +
+                                (c.nvk == 1 ? std::string("put Nvk=-1 to refine it")
+                                            : "give the vectors once each with Nvk=-" + std::to_string(c.nvk) +
+                                                  " to refine it") +
+                                ")";
+    const std::string listing = file_text(dir.run() / "mno.out");
+    if (c.stopped != 0) {
+      EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+      EXPECT_NE(listing.find(warning), std::string::npos);
+      EXPECT_FALSE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+    } else {
+      EXPECT_EQ(run.output.find(" WARNING, propagation vector"), std::string::npos) << run.output;
+    }
+    const Lines written = lines_of(file_text(dir.run() / "mno.pcr"));
+    const auto first_vector = std::find_if(written.begin(), written.end(), [](const std::string& l) {
+      return l.find("Propagation Vector  1") != std::string::npos;
+    });
+    ASSERT_TRUE(first_vector != written.end());
+    if (!c.kept.empty()) {
+      EXPECT_EQ(*first_vector, c.kept);
+    } else {
+      const double kz = numbers_in(*first_vector).at(2);
+      EXPECT_LT(std::fabs(kz - 0.32), std::fabs(1.0 / 3.0 - 0.32)) << *first_vector;
+    }
+    // The rewritten file runs again from the Chi2 it names.
+    const double named = named_chi2(dir.run() / "mno.pcr");
+    ASSERT_GT(named, 0.0);
+    const Program_Result again = dir.start(px2k, {"mno", "mno.dat"});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find(" => The Chi2 the control file names"), std::string::npos) << again.output;
+    const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
+    ASSERT_FALSE(rerun.empty()) << again.output;
+    EXPECT_NEAR(rerun.front(), named, 5.0e-4 * named + 1.0e-3) << again.output;
+  }
+}
+
 // Body-centred MnO2 (I 4/m m m), the nuclear phase of the magnetic
 // structures below.
 const std::string mno2_nuclear_phase = R"(MnO2 nuclear

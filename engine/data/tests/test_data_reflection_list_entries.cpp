@@ -191,4 +191,40 @@ TEST(ReflectionEntries, LayerRuleAndUnpackableIndices) {
   EXPECT_EQ(made[0].progenitor, (std::array<int, 3>{127, 0, 0}));
 }
 
+
+// Satellites within the duplicate tolerance are one entry only when the
+// tables say their vectors can give one point: k and -k 1e-5 from (1/2 0 0),
+// not equivalent by the rule of the kind of a vector, put h - k and (h - 1 0
+// 0) + k 2e-5 apart, and both are entered, as many entries as an
+// incommensurate pair far from (1/2 0 0) gives; at (1/2 0 0) itself the
+// satellites of -k are those of k, entered once, as without the tables.
+// Before, the duplicate test merged the two points and the satellites of -k
+// were lost.
+TEST(ReflectionEntries, SatellitesOfVectorsThatCannotGiveOnePointAreBothEntered) {
+  const std::vector<Generated_Reflection> generated = friedel_box(2);
+  const auto entries = [&](float kx, bool opposites_equivalent, bool tables) {
+    Satellite_Rules rules;
+    rules.k = {{kx, 0.0f, 0.0f}, {-kx, 0.0f, 0.0f}};
+    rules.lattice = {false, false};
+    if (tables) {
+      // Vector 0 (the reflections), 1 (k) and 2 (-k): k and -k one point
+      // only when k is its own opposite.
+      const char e = opposites_equivalent ? 1 : 0;
+      rules.same_point = {{1, 0, 0}, {0, 1, e}, {0, e, 1}};
+      rules.opposite_point = {{1, 0, 0}, {0, e, 1}, {0, 1, e}};
+    }
+    std::size_t made = 0;
+    Enumerate_Reflection_Entries(generated, rules, [&](const Entry_Candidate&) {
+      ++made;
+      return true;
+    });
+    return made;
+  };
+  const std::size_t apart = entries(0.3f, false, true);
+  EXPECT_EQ(entries(0.50001f, false, true), apart);
+  EXPECT_LT(entries(0.50001f, false, false), apart);
+  EXPECT_EQ(entries(0.5f, true, true), entries(0.5f, true, false));
+  EXPECT_LT(entries(0.5f, true, true), apart);
+}
+
 }  // namespace

@@ -342,14 +342,14 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
       {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
       {{{2.0f / 3.0f, 0.0f, 0.0f}, {-2.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
       {{{0.25f, 0.0f, 0.0f}, {-0.25f, 0.0f, 0.0f}}, 2, "N", {16.0, 4.0, 4.0}, {1, 0, -1, 0}},
-      {{{0.333f, 0.0f, 0.0f}, {-0.333f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.498185, -0.503623}},
+      {{{0.33333f, 0.0f, 0.0f}, {-0.33333f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
       {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {0, -0.866025, 0.866025},
        0.25f},
       {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "Y", {12.0, 4.0, 4.0}, {0, -0.866025, 0.866025},
        0.25f},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, 2, "N", {8.0, 4.0, 8.0}, {1, -1}},
       {{{0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}}, 2, "Y", {8.0, 4.0, 4.0}, {1, -1}},
-      {{{0.000009f, 0.0f, 0.0f}}, 1, "N", {4.0, 4.0, 4.0}, {1}},
+      {{{0.000004f, 0.0f, 0.0f}}, 1, "N", {4.0, 4.0, 4.0}, {1}},
       {{}, 0, "N", {4.0, 4.0, 4.0}, {1}},
   };
   for (const Case& c : cases) {
@@ -396,7 +396,7 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, {8.0, 4.0, 10.0}, true},
       {{{0.5f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.5f}}, {8.0, 8.0, 10.0}, true},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {}, false, 0,
-       "its propagation vector k2 = (0,0.3333,0) is not equivalent to its opposite and the list holds no -k2: its "
+       "its propagation vector k2 = (0,0.3333333,0) is not equivalent to its opposite and the list holds no -k2: its "
        "moments would scatter into the satellites of -k2 too, which the run does not calculate"},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 1},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 2},
@@ -589,6 +589,92 @@ TEST_F(MagneticCif, AFileThatCannotBeCreatedIsReported) {
   Recorded_Messages.screen.clear();
   Write_Mcif_File(1, 0);
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "Error opening the magnetic CIF file: abc1.mcif"));
+}
+
+
+// Every vector at 0 to 2e-3 from 1/2, 1/3, 1/4 and 0 along an axis, given
+// alone (Nvk 1), with its opposite added (Nvk -1) or listed (Nvk 2), with a
+// second vector (Nvk -2), on an atom of every vector, of vector 1 and of
+// vector 1 with its opposite: the file is written exactly when the rule of
+// the kind of a vector takes the vectors as commensurate, each with its
+// opposite, on the cell of the fractions they stand for and with those
+// fractions as its vectors; otherwise it is not, and the screen says why.
+// Before, n k whole within 2e-3 made the cell and a vector 1e-5 or 1e-3 from
+// a fraction was written as that fraction.
+TEST_F(MagneticCif, TheCellAndVectorsAreThoseOfTheRuleOfTheKindOfAVector) {
+  struct Base {
+    float value;
+    int cells;
+    const char* text;
+  };
+  const Base bases[] = {{0.5f, 2, "1/2"}, {1.0f / 3.0f, 3, "1/3"}, {0.25f, 4, "1/4"}, {0.0f, 1, "0"}};
+  const float offsets[] = {0.0f, 1e-7f, 1e-6f, 1e-5f, 1e-4f, 1e-3f, 2e-3f};
+  struct List {
+    const char* name;
+    int nvk;
+    const char* minus;
+    bool opposites;  // the list holds -k
+    bool second;     // a second vector (0 0 1/2) after k along the next axis
+  };
+  const List lists[] = {{"Nvk 1", 1, "N", false, false},
+                        {"Nvk -1", 2, "Y", true, false},
+                        {"Nvk 2 with -k", 2, "N", true, false},
+                        {"Nvk -2", 4, "Y", true, true}};
+  int case_number = 0;
+  for (const Base& b : bases)
+    for (const float offset : offsets)
+      for (const float side : {1.0f, -1.0f}) {
+        const std::size_t axis = static_cast<std::size_t>(case_number++ % 3);
+        std::array<float, 3> k{};
+        k[axis] = b.value + side * offset;
+        const std::array<float, 3> minus_k = {-k[0], -k[1], -k[2]};
+        std::array<float, 3> q{};
+        q[(axis + 1) % 3] = 0.5f;
+        const std::array<float, 3> minus_q = {-q[0], -q[1], -q[2]};
+        const bool commensurate = offset <= 1e-6f;
+        const bool own_opposite = commensurate && (b.value == 0.5f || b.value == 0.0f);
+        for (const List& l : lists)
+          for (const int vek : {0, 1, -1}) {
+            const std::string what = std::to_string(b.value) + (side > 0 ? " + " : " - ") + std::to_string(offset) +
+                                     " along axis " + std::to_string(axis + 1) + ", " + l.name + ", Vek " +
+                                     std::to_string(vek);
+            Engine_Test_State fresh;
+            Control_Code = "abc";
+            Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
+            std::vector<std::array<float, 3>> vectors = {k};
+            if (l.second) vectors.push_back(q);
+            if (l.opposites) vectors.push_back(minus_k);
+            if (l.second) vectors.push_back(minus_q);
+            one_manganese_on(vectors, l.nvk, l.minus);
+            at1(Atom_Parameters.Vek, 1) = vek;
+            Recorded_Messages.screen.clear();
+            std::filesystem::remove("abc1.mcif");
+            Write_Mcif_File(1, 0);
+            std::string reason;
+            if (!commensurate)
+              reason = "its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis";
+            else if (!l.opposites && !own_opposite)
+              reason = "its propagation vector k1 = ";
+            else if (vek == 1 && !own_opposite)
+              reason = "its atom Mn1 (Vek 1) scatters into the satellites of k1 and not into those of -k1";
+            ASSERT_EQ(std::filesystem::exists("abc1.mcif"), reason.empty()) << what;
+            if (!reason.empty()) {
+              EXPECT_TRUE(has_text(Recorded_Messages.screen, "no magnetic CIF file for phase 1: " + reason)) << what;
+              continue;
+            }
+            const std::vector<std::string> lines = file_lines("abc1.mcif");
+            std::array<int, 3> cells{1, 1, 1};
+            cells[axis] = b.cells;
+            if (l.second) cells[(axis + 1) % 3] = 2;
+            const char* names[3] = {"_cell_length_a     ", "_cell_length_b     ", "_cell_length_c     "};
+            for (std::size_t c = 0; c < 3; ++c) {
+              EXPECT_TRUE(has_line(lines, names[c] + std::to_string(4 * cells[c]) + ".00000")) << what << " axis " << c;
+            }
+            std::array<std::string, 3> parts = {"0", "0", "0"};
+            parts[axis] = b.text;
+            EXPECT_TRUE(has_line(lines, "Kv_1  '" + parts[0] + "," + parts[1] + "," + parts[2] + "'")) << what;
+          }
+      }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and cosets against an explicit computation, and the report.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "reflections_test_groups.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"  // set_epsg
 #include "tlvr_propagation_vectors.h"
 #include "tlvr_reflections_utilities.h"
 
@@ -210,4 +212,104 @@ TEST(PropagationVectors, StarsOfGroupsFromTheConstructor) {
     EXPECT_EQ(gk.Num_Arms, c.arms) << c.symbol;
     expect_consistent(c.k, g, gk);
   }
+}
+
+// The kind of every vector at 0 to 2e-3 from 1/2, 1/3, 1/4 and 0 along each
+// axis, on either side, by the one rule: a component within 5e-6 of m/n (n
+// = 1..4) stands for m/n. Offsets up to 1e-6 stand for the fraction: the
+// vector is commensurate, repeats in n cells along its axis, is equivalent to
+// its opposite at 1/2 and 0 and to the zero vector at 0; offsets from 1e-5
+// on are incommensurate, equivalent to nothing but themselves (within a
+// lattice vector). The decisions agree with one another and do not change
+// with the process-wide tolerance of the numerics module. Before, 2k whole
+// within that tolerance decided k = -k while the magnetic CIF took n k whole
+// within 2e-3 for its cell.
+TEST(PropagationVectors, TheKindOfEveryVectorNearAFractionByOneRule) {
+  struct Base {
+    float value;
+    long twelfths;
+    int cells;
+  };
+  const Base bases[] = {{0.5f, 6, 2}, {1.0f / 3.0f, 4, 3}, {0.25f, 3, 4}, {0.0f, 0, 1}};
+  const float offsets[] = {0.0f, 1e-7f, 1e-6f, 1e-5f, 1e-4f, 1e-3f, 2e-3f};
+  for (const bool widened : {false, true}) {
+    if (widened) tlvr::math_general::set_epsg(0.001f);
+    for (const Base& b : bases)
+      for (const float offset : offsets)
+        for (const float side : {1.0f, -1.0f})
+          for (std::size_t axis = 0; axis < 3; ++axis) {
+            Vec3<float> k{};
+            k[axis] = b.value + side * offset;
+            const std::string what = std::to_string(b.value) + (side > 0 ? " + " : " - ") + std::to_string(offset) +
+                                     " along axis " + std::to_string(axis + 1) + (widened ? ", epsg 0.001" : "");
+            const bool commensurate = offset <= 1e-6f;
+            const std::optional<std::array<long, 3>> t = k_twelfths(k);
+            ASSERT_EQ(t.has_value(), commensurate) << what;
+            const std::optional<std::array<int, 3>> cells = k_repeat_cells(k);
+            ASSERT_EQ(cells.has_value(), commensurate) << what;
+            if (commensurate) {
+              for (std::size_t c = 0; c < 3; ++c) {
+                EXPECT_EQ((*t)[c], c == axis ? b.twelfths : 0) << what;
+                EXPECT_EQ((*cells)[c], c == axis ? b.cells : 1) << what;
+              }
+              const Vec3<float> p = k_commensurate_point(k);
+              EXPECT_EQ(p[axis], b.value) << what;
+            } else {
+              EXPECT_EQ(k_commensurate_point(k), k) << what;
+            }
+            const bool half_or_zero = b.twelfths % 6 == 0;
+            EXPECT_EQ(k_matches_minus_k(k, "P"), commensurate && half_or_zero) << what;
+            EXPECT_EQ(k_equivalent_mod_lattice(k, {-k[0], -k[1], -k[2]}, "P"), k_matches_minus_k(k, "P")) << what;
+            EXPECT_EQ(k_on_reciprocal_lattice(k, "P"), commensurate && b.twelfths == 0) << what;
+            EXPECT_EQ(k_stands_for_zero(k), commensurate && b.twelfths == 0) << what;
+            // A lattice vector away: the same vector on P, not on I unless
+            // the vector added is one of I's.
+            Vec3<float> shifted = k, diagonal = k;
+            shifted[axis] += 1.0f;
+            diagonal[axis] += 1.0f;
+            diagonal[(axis + 1) % 3] += 1.0f;
+            EXPECT_TRUE(k_equivalent_mod_lattice(k, shifted, "P")) << what;
+            EXPECT_FALSE(k_equivalent_mod_lattice(k, shifted, "I")) << what;
+            EXPECT_TRUE(k_equivalent_mod_lattice(k, diagonal, "I")) << what;
+            // Another vector of the grid on the same axis is another vector.
+            Vec3<float> other = k;
+            other[axis] += 0.1f;
+            EXPECT_FALSE(k_equivalent_mod_lattice(k, other, "P")) << what;
+            // The decisions hold together.
+            if (k_on_reciprocal_lattice(k, "P")) {
+              EXPECT_TRUE(k_matches_minus_k(k, "P")) << what;
+            }
+            if (k_matches_minus_k(k, "P")) {
+              ASSERT_TRUE(cells.has_value()) << what;
+              for (int n : *cells) EXPECT_LE(n, 2) << what;
+            }
+          }
+    tlvr::math_general::set_epsg_default();
+  }
+  // The vectors of the issue: all incommensurate, none written on a cell.
+  for (const Vec3<float>& k : std::vector<Vec3<float>>{{0.50001f, 0, 0}, {0.501f, 0, 0}, {0.500005f, 0, 0},
+                                                       {0.5f, 0.50001f, 0}, {0.49999f, 0, 0}, {0.0001f, 0, 0},
+                                                       {0.001f, 0, 0}, {1.001f, 0, 0}, {0.50000787f, 0, 0}}) {
+    EXPECT_FALSE(k_repeat_cells(k).has_value()) << k[0] << " " << k[1];
+    EXPECT_FALSE(k_matches_minus_k(k, "P")) << k[0] << " " << k[1];
+    EXPECT_FALSE(k_matches_minus_k(k, "I")) << k[0] << " " << k[1];
+  }
+  // Centred lattices decide on the point: (1 0 0) is its own opposite in I
+  // but not one of its lattice vectors; (1/2 1/2 1/2) is not, 1e-6 away either.
+  EXPECT_TRUE(k_matches_minus_k({1.000001f, 0, 0}, "I"));
+  EXPECT_FALSE(k_on_reciprocal_lattice({1.000001f, 0, 0}, "I"));
+  EXPECT_FALSE(k_matches_minus_k({0.5f, 0.5f, 0.500001f}, "I"));
+  EXPECT_TRUE(k_on_reciprocal_lattice({1.0f, 0.999999f, 0.0f}, "I"));
+}
+
+// The star of a vector by the rule: an image under an operator equivalent
+// to the other vector.
+TEST(PropagationVectors, TheStarOfAVectorByTheRule) {
+  const Group_Symmetry_Type p4 = group_from_hall("P 4", 75, "4/m", "Tetragonal");
+  EXPECT_TRUE(k_in_star({0.5f, 0, 0}, {0, 0.500001f, 0}, p4));
+  EXPECT_TRUE(k_in_star({0.1f, 0.2f, 0}, {-0.2f, 0.1f, 0}, p4));
+  EXPECT_FALSE(k_in_star({0.5f, 0, 0}, {0, 0.50001f, 0}, p4));
+  EXPECT_FALSE(k_in_star({0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, -0.3f}, p4));
+  EXPECT_TRUE(k_in_star({0.1f, 0.2f, 0.3f}, {1.1f, 0.2f, 0.3f}, p4));
+  EXPECT_TRUE(k_in_star({0, 0, 0}, {0, 1.0f, 0}, p4));
 }

@@ -164,4 +164,28 @@ TEST(QuellinLittleGroup, EveryCrystalClassAtKZeroIsConstructed) {
   }
 }
 
+// The operators that leave a vector invariant are decided by the rule of the
+// kind of a vector, as the engine decides it: in P 4/m m m the diagonal
+// mirror and two-fold axis keep (0.1 0.1 0), and (0.1 0.100004 0), within
+// the rule's tolerance of it, but not (0.1 0.10005 0), which only the
+// identity and the mirror across c keep. Before, a tolerance of 1e-4 of its
+// own took the last for the first. (The input's snapping to fractions within
+// 0.001 comes first and is unchanged: 0.50001 is read as 1/2.)
+TEST(QuellinLittleGroup, TheOperatorsThatKeepAVectorAreDecidedByTheRuleOfItsKind) {
+  struct Case {
+    const char* k;
+    int gk;
+  };
+  for (const Case& c : {Case{"0.1 0.1 0", 4}, Case{"0.1 0.100004 0", 4}, Case{"0.1 0.10005 0", 2}}) {
+    const Reading r = read_input(std::string("SPGR P 4/m m m\nKVEC ") + c.k + "\n");
+    ASSERT_EQ(r.status, 0) << c.k << "\n" << r.console;
+    EXPECT_EQ(quellin::n_gk, c.gk) << c.k;
+    EXPECT_FALSE(quellin::k_minus_k) << c.k;
+  }
+  const Reading r = read_input("SPGR P 2/m\nKVEC 0.50001 0 0\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(quellin::n_gk, 4);
+  EXPECT_TRUE(quellin::k_minus_k);
+}
+
 }  // namespace
