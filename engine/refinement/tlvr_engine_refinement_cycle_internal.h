@@ -12,6 +12,22 @@ namespace tlvr::engine::cycle_internal {
 // The pattern takes part in the run (1 on the NPATT line).
 inline bool Pattern_In_Use(int k) { return Pattern_Slot(k).Pattern_Refined == 1; }
 
+// The profile slots of phase `phase` in pattern k take the shifts of each
+// cycle: the pattern takes part in the run and the phase contributes to it.
+inline bool Profile_Updated_In(int phase, int k) {
+  return Pattern_In_Use(k) && Phase_Pattern(phase, k).Contribution == 1;
+}
+
+// Pattern `pattern` is the first whose profile slots of phase `phase` take
+// the shifts of a cycle. What the phase holds once for all its patterns (its
+// propagation vectors) takes its shift in that pattern's update alone, so
+// that it moves by its shift once per cycle whatever the number of patterns.
+inline bool First_Profile_Update_Of(int phase, int pattern) {
+  for (int k = 1; k < pattern; ++k)
+    if (Profile_Updated_In(phase, k)) return false;
+  return true;
+}
+
 // The atom slots of the phases before `phase`.
 inline int Atom_Offset(int phase) {
   int offset = 0;

@@ -132,7 +132,7 @@ void Write_Cycle_Results(int cycle, int status) {
                                  list_output, list_summary, stored);
     }
     for (int k = 1; k <= npatt; ++k)
-      if (cycle_internal::Pattern_In_Use(k) && Phase_Pattern(p, k).Contribution == 1)
+      if (cycle_internal::Profile_Updated_In(p, k))
         Update_Profile_Parameters(k, p, out_of_limits, list_output, list_summary, stored);
   }
 

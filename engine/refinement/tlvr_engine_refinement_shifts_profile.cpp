@@ -11,6 +11,7 @@
 #include "tlvr_engine_data.h"  // Opposite_Vector, Vectors_Need_Opposites
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
+#include "tlvr_engine_refinement_cycle_internal.h"  // First_Profile_Update_Of
 #include "tlvr_engine_refinement_shifts_internal.h"
 #include "tlvr_fortran_io.h"
 
@@ -266,7 +267,10 @@ void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool 
   List_Further_Parameters(pattern, phase, list_output, list_summary);
   List_Profile_Header(pattern, phase, list_output, list_summary);
   Phase_Guards(call);
-  Propagation_Vector_Shifts(phase, out_of_limits, stored);
+  // The vectors are the phase's, one for all its patterns: they move in the
+  // update of its first pattern, and the later patterns' listings show them
+  // with the shifts and deviations that update left.
+  if (cycle_internal::First_Profile_Update_Of(phase, pattern)) Propagation_Vector_Shifts(phase, out_of_limits, stored);
   Update_Cell_From_Metric(pattern, phase);
   List_Profile_Parameters(pattern, phase, list_output, list_summary);
   const int nor = Pattern_Slot(pattern).Nor;

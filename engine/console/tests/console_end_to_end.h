@@ -465,6 +465,58 @@ inline std::string joint_silicon_pcr(const std::string& head, const std::vector<
   return t;
 }
 
+// The head of a control file of two patterns (NPATT layout) with `flags`
+// and `phases` phases, both patterns of kind `job` (0 X-rays, 1 neutrons),
+// Cu Ka1 from 20 to 80 degrees, read from <stem>1.dat and <stem>2.dat; up to
+// the line of the number of refined parameters.
+inline std::string two_pattern_head(const std::string& title, const std::string& flags, const std::string& phases,
+                                    const std::string& job, const std::string& stem) {
+  std::string t = "COMM " + title + "\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n   " + phases +
+       "   0   0   0   0   0   0\n!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  for (int p = 0; p < 2; ++p) t += "   " + job + "   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  t += "!File names of data(patterns) files\n" + stem + "1.dat\n" + stem +
+       "2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
+  for (int p = 0; p < 2; ++p)
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  20  0.10  1.00  1.00  1.00  1.00\n";
+  for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
+  return t;
+}
+
+// The profile lines of MnO in a pattern of the NPATT layout: its scale from
+// 2.4 with the code `code`, its widths and its cell of 4.2 A, none refined.
+inline std::string mno_profile_lines(const std::string& code) {
+  return "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+         "  2.4000       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    " +
+         code +
+         "     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+         "   0.020000  -0.010000   0.010000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.200000   4.200000   4.200000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+}
+
+// The contributions of a phase to the patterns of the NPATT layout ("1 0":
+// to pattern 1 alone), with the profile flags of each pattern it contributes
+// to (Npr 5).
+inline std::string phase_contributions(const std::string& contributions) {
+  std::string s = "!Contributions\n " + contributions + "\n";
+  for (char c : contributions)
+    if (c == '1')
+      s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
+           "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n";
+  return s;
+}
+
 // A neutron pattern of a nuclear phase and its antiferromagnetic order with
 // k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
 // from cell to cell along c (one magnetic phase of magnetic symmetry

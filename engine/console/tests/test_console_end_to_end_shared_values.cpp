@@ -28,28 +28,6 @@ std::vector<double> numbers_after(const Lines& lines, const std::string& head, i
   return {};
 }
 
-// The head of a control file of two patterns (NPATT layout) with `flags`
-// and `phases` phases, both patterns of kind `job` (0 X-rays, 1 neutrons),
-// Cu Ka1 from 20 to 80 degrees, read from <stem>1.dat and <stem>2.dat; up to
-// the line of the number of refined parameters.
-std::string two_pattern_head(const std::string& title, const std::string& flags, const std::string& phases,
-                             const std::string& job, const std::string& stem) {
-  std::string t = "COMM " + title + "\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n";
-  t += "!Nph Dum Ias Nre Cry Opt Aut\n   " + phases +
-       "   0   0   0   0   0   0\n!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-  for (int p = 0; p < 2; ++p) t += "   " + job + "   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
-  t += "!File names of data(patterns) files\n" + stem + "1.dat\n" + stem +
-       "2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-         " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  20  0.10  1.00  1.00  1.00  1.00\n";
-  for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
-  return t;
-}
-
 // The control file of two silicon patterns (NPATT layout) with `flags`; the
 // scale of each pattern coded apart (11, 21) unless the scale is the shared
 // value, and the shared value (cell, zero, W or scale) coded 31 in both
@@ -105,48 +83,26 @@ std::string magnetic_pair(const std::string& flags) {
          "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
          "   150.000      0.000      0.000      0.000      0.000      0.000\n"
          "      0.00       0.00       0.00       0.00       0.00       0.00\n";
-  const auto profile = [](const char* code) {
-    return std::string("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
-                       "  2.4000       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    ") +
-           code +
-           "     0.000     0.000     0.000     0.000     0.000\n"
-           "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
-           "   0.020000  -0.010000   0.010000   0.000000   0.000000   0.000000   0.000000    0\n"
-           "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-           "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-           "   4.200000   4.200000   4.200000  90.000000  90.000000  90.000000\n"
-           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-           "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-           "     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  };
-  const auto in_pattern = [](const std::string& contributions) {
-    std::string s = "!Contributions\n " + contributions + "\n";
-    for (char c : contributions)
-      if (c == '1')
-        s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
-             "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n";
-    return s;
-  };
   t += "MnO nuclear\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   2   0   0   0   0   0   0  0.0   0   0\n" +
-       in_pattern("1 1") +
+       phase_contributions("1 1") +
        "P m -3 m                 <--Space group symbol\n"
        "Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0\n"
        "                0.00     0.00     0.00     0.00      0.00\n"
        "O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0\n"
        "                0.00     0.00     0.00     0.00      0.00\n" +
-       profile("11.000") + profile("21.000");
+       mno_profile_lines("11.000") + mno_profile_lines("21.000");
   for (const auto& [name, contributions, scale] :
        {std::array<const char*, 3>{"MnO magnetic, pattern 1", "1 0", "11.000"},
         std::array<const char*, 3>{"MnO magnetic, pattern 2", "0 1", "21.000"}})
     t += std::string(name) + "\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   1  -1   0   0  0.0   1   0\n" +
-         in_pattern(contributions) +
+         phase_contributions(contributions) +
          "P 1                      <--Space group symbol\n!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM x,y,z\n"
          "MSYM u,v,w,0.0\n!\n!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
          "Mn    MMN2  1   0  0.00000 0.00000 0.00000 0.50000 1.00000  2.50000  0.00000  0.00000\n"
          "               0.00    0.00    0.00    0.00    0.00   31.00    0.00    0.00\n"
          "            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000\n"
          "               0.00    0.00    0.00    0.00    0.00    0.00    0.00\n" +
-         profile(scale) +
+         mno_profile_lines(scale) +
          "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000          Propagation Vector  1\n"
          "    0.000000    0.000000    0.000000\n";
   return t;

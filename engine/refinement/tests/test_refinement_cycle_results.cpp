@@ -4,6 +4,7 @@
 // and the convergence lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -137,6 +138,61 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
     EXPECT_EQ(at1(Fit_Method_Tags, 1), "M.L.");
     EXPECT_EQ(at1(Fit_Method_Tags, 2), "L.S.");
     EXPECT_EQ(has_line(out, " => ---------> Pattern#  1"), c.listing) << c.cycle;
+  }
+}
+
+// The propagation vectors are the phase's, one for all the patterns it
+// contributes to: a cycle moves them by their shift once, in the update of
+// the first pattern in use the phase contributes to, whatever the number
+// of patterns, and each pattern's listing gives that shift.
+TEST(CycleResults, APhasesVectorMovesByItsShiftOnceInAJointCycle) {
+  struct Case {
+    const char* what;
+    std::array<int, 3> in_use, contributes;
+  };
+  const std::vector<Case> cases = {{"three patterns", {1, 1, 1}, {1, 1, 1}},
+                                   {"pattern 1 excluded", {0, 1, 1}, {1, 1, 1}},
+                                   {"the phase not in pattern 1", {1, 1, 1}, {0, 1, 1}},
+                                   {"one pattern of three", {1, 0, 1}, {0, 1, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Dimension_Limits = {3, 20, 10, 10, 4};
+    Deallocate_Engine_Arrays();
+    Allocate_Engine_Arrays();
+    Reset_Engine_Data();
+    Run_Flags.Refined_Parameter_Count = 3;
+    Run_Flags.Nph = 1;
+    Refinement_Control.R_pr = 1.0f;
+    for (int k = 1; k <= 3; ++k) {
+      Pattern_Slot(k).Pattern_Refined = at1(c.in_use, k);
+      Pattern_Slot(k).Int = true;  // no statistics of points
+      Phase_Pattern(1, k).Contribution = at1(c.contributes, k);
+      Profile_Parameters.Profile_Value(1, 1, k) = 1.0f;
+    }
+    at1(Phase_Symmetry, 1).Laue = 14;
+    at1(Phase_Flags, 1).Nvk = 1;
+    Phase_Block_Type& block = at1(Phase_Blocks, 1);
+    block.K_Vector = {{0.0f, 0.0f, 0.47f}};
+    block.K_Vector_Code = {{0.0f, 0.0f, 1.0f}};
+    block.K_Vector_Number = {{0, 0, 3}};
+    Parameter_Vector.VX(3) = -0.01f;
+    Parameter_Vector.RJAC(3, 3) = 1.0e-6f;
+    ASSERT_EQ(fio::open_unit(7, "u7", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    Write_Cycle_Results(1, 0);
+    fio::close_unit(7);
+    EXPECT_FLOAT_EQ(block.K_Vector[0][2], 0.46f);
+    EXPECT_FLOAT_EQ(Parameter_Vector.VALX(3), 0.46f);
+    EXPECT_FLOAT_EQ(Parameter_Vector.DVX(3), -0.01f);
+    int listed = 0, updated = 0;
+    for (const std::string& line : file_lines("u7"))
+      if (line.rfind(" => Propagation Vector", 0) == 0) {
+        ++listed;
+        EXPECT_NE(line.find("0.4600 -0.0100  0.0010"), std::string::npos) << line;
+      }
+    for (int k = 1; k <= 3; ++k) updated += at1(c.in_use, k) * at1(c.contributes, k);
+    EXPECT_EQ(listed, updated) << "each pattern the phase is updated in lists the vector";
   }
 }
 
