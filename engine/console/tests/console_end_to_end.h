@@ -517,6 +517,31 @@ inline std::string phase_contributions(const std::string& contributions) {
   return s;
 }
 
+// The control file of MnO measured twice with neutrons (NPATT layout, the
+// head of two_pattern_head with `flags` and `phases` phases, three refined
+// parameters) up to the phases after the nuclear one: the zero and flat
+// background of each pattern, then the nuclear phase in both patterns, the
+// scale of each pattern coded 11 and 21.
+inline std::string mno_pair_with_nuclear_phase(const std::string& title, const std::string& flags,
+                                               const std::string& phases) {
+  std::string t = two_pattern_head(title, flags, phases, "1", "mno");
+  t += "    3    !Number of refined parameters\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "   150.000      0.000      0.000      0.000      0.000      0.000\n"
+         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
+  return t +
+         "MnO nuclear\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   2   0   0   0   0   0   0  0.0   0   0\n" +
+         phase_contributions("1 1") +
+         "P m -3 m                 <--Space group symbol\n"
+         "Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0\n"
+         "                0.00     0.00     0.00     0.00      0.00\n"
+         "O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0\n"
+         "                0.00     0.00     0.00     0.00      0.00\n" +
+         mno_profile_lines("11.000") + mno_profile_lines("21.000");
+}
+
 // A neutron pattern of a nuclear phase and its antiferromagnetic order with
 // k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
 // from cell to cell along c (one magnetic phase of magnetic symmetry

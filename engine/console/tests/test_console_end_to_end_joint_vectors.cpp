@@ -46,22 +46,8 @@ std::string calculation() {
 // (11, 21) shared by its two phases, the moment fixed at its 4 Bohr
 // magnetons, and Kz (31) from its start.
 std::string joint(const std::string& ncy) {
-  std::string t = two_pattern_head("MnO twice, one vector for both patterns", "1 1", "2", "1", "mno");
+  std::string t = mno_pair_with_nuclear_phase("MnO twice, one vector for both patterns", "1 1", "2");
   t = replaced(t, "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  20", "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  " + ncy);
-  t += "    3    !Number of refined parameters\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
-         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
-         "   150.000      0.000      0.000      0.000      0.000      0.000\n"
-         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
-  t += "MnO nuclear\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   2   0   0   0   0   0   0  0.0   0   0\n" +
-       phase_contributions("1 1") +
-       "P m -3 m                 <--Space group symbol\n"
-       "Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n"
-       "O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n" +
-       mno_profile_lines("11.000") + mno_profile_lines("21.000");
   t += "MnO magnetic\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   1  -1   0   0  0.0  -1   0\n" +
        phase_contributions("1 1") +
        "P 1                      <--Space group symbol\n!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM x,y,z\n"
@@ -75,9 +61,13 @@ std::string joint(const std::string& ncy) {
   return t;
 }
 
-void make_patterns(const Program_Directory& dir) {
+// The two patterns made in the run directory and the joint refinement of
+// `ncy` cycles run on them.
+Program_Result joint_run(const Program_Directory& dir, const std::string& ncy) {
   calculate_pattern(dir, "mno_calc", calculation(), "mno1.dat", "45");
   calculate_pattern(dir, "mno_calc", calculation(), "mno2.dat", "46");
+  dir.write("joint.pcr", joint(ncy));
+  return dir.start(px2k, {"joint"});
 }
 
 // The numbers of the vector lines of a listing (" => Propagation Vector  1
@@ -105,9 +95,7 @@ std::optional<double> written_kz(const fs::path& pcr) {
 // parameters names Kz once, with the same value.
 TEST(ConsoleEndToEndJointVectors, OneCycleMovesTheVectorByItsShiftOnce) {
   const Program_Directory dir;
-  make_patterns(dir);
-  dir.write("joint.pcr", joint(" 1"));
-  const Program_Result run = dir.start(px2k, {"joint"});
+  const Program_Result run = joint_run(dir, " 1");
   ASSERT_EQ(run.status, 0) << run.output;
   const Lines out = lines_of(file_text(dir.run() / "joint.out"));
   long cycle = -1;
@@ -144,9 +132,7 @@ TEST(ConsoleEndToEndJointVectors, OneCycleMovesTheVectorByItsShiftOnce) {
 // begins at the Chi2 it names.
 TEST(ConsoleEndToEndJointVectors, TheVectorRefinesBackToTheOneThePatternsWereMadeFrom) {
   const Program_Directory dir;
-  make_patterns(dir);
-  dir.write("joint.pcr", joint("20"));
-  const Program_Result run = dir.start(px2k, {"joint"});
+  const Program_Result run = joint_run(dir, "20");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
   const Listing out = listing_of(dir.run() / "joint.out");

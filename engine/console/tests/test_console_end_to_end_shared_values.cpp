@@ -76,21 +76,7 @@ std::string silicon_pair(const std::string& flags, const std::string& shared) {
 // 0 1) taking that pattern's scale, the moments of both coded 31 from 2.5
 // Bohr magnetons.
 std::string magnetic_pair(const std::string& flags) {
-  std::string t = two_pattern_head("MnO twice, a magnetic phase for each pattern", flags, "3", "1", "mno");
-  t += "    3    !Number of refined parameters\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
-         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
-         "   150.000      0.000      0.000      0.000      0.000      0.000\n"
-         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
-  t += "MnO nuclear\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   2   0   0   0   0   0   0  0.0   0   0\n" +
-       phase_contributions("1 1") +
-       "P m -3 m                 <--Space group symbol\n"
-       "Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n"
-       "O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n" +
-       mno_profile_lines("11.000") + mno_profile_lines("21.000");
+  std::string t = mno_pair_with_nuclear_phase("MnO twice, a magnetic phase for each pattern", flags, "3");
   for (const auto& [name, contributions, scale] :
        {std::array<const char*, 3>{"MnO magnetic, pattern 1", "1 0", "11.000"},
         std::array<const char*, 3>{"MnO magnetic, pattern 2", "0 1", "21.000"}})
