@@ -2,6 +2,7 @@
 // a pattern, with the pseudo standard deviation 0.1 and the code 1, in the
 // layout the integrated-intensity reader takes as observations.
 #include <algorithm>  // max
+#include <array>
 #include <cmath>      // abs, floor, log10
 #include <fstream>
 #include <string>
@@ -19,6 +20,14 @@ namespace tlvr::engine {
 
 namespace fio = fortran_io;
 
+namespace {
+
+// The comment line before the wavelength line, which with the title and
+// the format before it marks an .int file of the engine's.
+constexpr std::string_view lambda_heading = "!  Lambda  Itypdata  iPow ";
+
+}  // namespace
+
 std::vector<std::string> detail::Int_File_Header(int phase, int n, std::string_view data_format) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, n);
   const Phase_Block_Type& block = at1(Phase_Blocks, phase);
@@ -29,13 +38,13 @@ std::vector<std::string> detail::Int_File_Header(int phase, int n, std::string_v
   // calculated with, with or without a UB matrix.
   const bool ub = block.Reflection_Matrix_Given;
   if (ub || pp.Itypdata == 2) {
-    lines.emplace_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    lines.push_back(std::string(lambda_heading) + " polarp  polarm  UB_mat ");
     lines.push_back(fio::fmt("(F8.4,2I8,2F10.5,I5)", Integrated_Wavelength(n, phase), pp.Itypdata, pp.iPow, pp.polarp,
                              pp.polarm, ub ? 1 : 0));
     if (ub)
       for (std::size_t i = 0; i < 3; ++i) lines.push_back(fio::fmt("(3F9.4)", block.Reflection_Matrix[i]));
   } else {
-    lines.emplace_back("!  Lambda  Itypdata  iPow ");
+    lines.emplace_back(lambda_heading);
     lines.push_back(fio::fmt("(F8.4,2I8)", Integrated_Wavelength(n, phase), pp.Itypdata, pp.iPow));
   }
   return lines;
@@ -99,7 +108,12 @@ void Write_Int_File(int phase, int n) {
     }
   }
 
-  Write_Output_Lines(std::string(text::trimmed(Control_Code)) + ".int", lines);
+  // The data of a crystal the user keeps under the name (a file that does
+  // not begin as this one does) is kept: the calculation goes beside it.
+  const std::array<Engine_File_Mark, 1> marks = {Engine_File_Mark{{"", "(", std::string(lambda_heading)}}};
+  const std::string name =
+      Engine_Output_Name_Said(std::string(text::trimmed(Control_Code)) + ".int", marks, "file of calculated intensities");
+  if (!name.empty()) Write_Output_Lines(name, lines);
 }
 
 }  // namespace tlvr::engine
