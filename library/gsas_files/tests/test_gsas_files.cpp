@@ -255,6 +255,11 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        std_tof(1, 10) + "   107.0   -   121.0\n", Gsas_Failure::data,
        "line 4, a data record: a field holds no number (A blank inside the real number for item 2 (10f8.0) in field "
        "'   -   1' at column 9)"},
+      {"a last record of its full width whose last value a blank parts", "t\nBANK 2 20 2 CONST 1000 5 0 0 STD\n" +
+       std_tof(1, 10) + "   100.0   101.0   102.0   103.0   104.0   105.0   106.0   107.0   108.0    1 9.\n",
+       Gsas_Failure::data,
+       "line 4, a data record: a field holds no number (A blank inside the real number for item 10 (10f8.0) in field "
+       "'    1 9.' at column 73)"},
       {"an FXYE e of its sign alone", "t\nBANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 -\n",
        Gsas_Failure::data,
        "line 5, an x, y, e record of the FXYE bank: Bad real number '-' for item 3 at column 10 of list input"},
