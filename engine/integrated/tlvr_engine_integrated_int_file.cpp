@@ -22,9 +22,16 @@ namespace fio = fortran_io;
 
 namespace {
 
-// The comment line before the wavelength line, which with the title and
-// the format before it marks an .int file of the engine's.
+// The comment line before the wavelength line.
 constexpr std::string_view lambda_heading = "!  Lambda  Itypdata  iPow ";
+// The comment lines before the calculated values, one for each kind of
+// file; they mark an .int file of the engine's (a file of measured data
+// names its values otherwise).
+constexpr std::string_view magnetic_heading = "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)";
+constexpr std::string_view ratio_heading_ub = "!  h   k   l   Flip.ratio   pseudo-sig  Cod   (extinction terms, not used)";
+constexpr std::string_view ratio_heading =
+    "!  h   k   l   Flip.ratio   pseudo-sig  Cod q(=sin^2(gam)  (extinction terms, not used)";
+constexpr std::string_view nuclear_heading = "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)";
 
 }  // namespace
 
@@ -81,7 +88,7 @@ void Write_Int_File(int phase, int n) {
     lines.push_back(fio::fmt("(I5)", nvk));
     for (int t = 1; t <= nvk && t <= static_cast<int>(block.K_Vector.size()); ++t)
       lines.push_back(fio::fmt("(I5,3F10.5)", t, block.K_Vector[static_cast<std::size_t>(t - 1)]));
-    lines.emplace_back("!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    lines.emplace_back(magnetic_heading);
     for (int j = b.last; j >= b.first; --j) {
       const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, n, phase);
       lines.push_back(fio::fmt("(4I4," + value_item + ",I3,2F14.4,4X,3F9.4)", r.hkl, r.t, R.FOBS(j, n), 0.1f, 1,
@@ -90,8 +97,7 @@ void Write_Int_File(int phase, int n) {
   } else if (ratios) {
     // A flipping ratio with q = 0 carries no magnetic signal and is left
     // out; with a UB matrix the reader forms q from it.
-    lines.emplace_back(ub ? "!  h   k   l   Flip.ratio   pseudo-sig  Cod   (extinction terms, not used)"
-                          : "!  h   k   l   Flip.ratio   pseudo-sig  Cod q(=sin^2(gam)  (extinction terms, not used)");
+    lines.emplace_back(ub ? ratio_heading_ub : ratio_heading);
     for (int j = b.last; j >= b.first; --j) {
       if (R.GAM(j, n) == 0.0f) continue;
       const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, n, phase);
@@ -99,7 +105,7 @@ void Write_Int_File(int phase, int n) {
                                ub ? 0.0f : R.GAM(j, n), 0.0f, 0.0f, 0.0f, 0.0f));
     }
   } else {
-    lines.emplace_back("!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    lines.emplace_back(nuclear_heading);
     for (int j = b.last; j >= b.first; --j) {
       const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, n, phase);
       // Every field the format declares: the two reals after q are zeros.
@@ -108,9 +114,12 @@ void Write_Int_File(int phase, int n) {
     }
   }
 
-  // The data of a crystal the user keeps under the name (a file that does
-  // not begin as this one does) is kept: the calculation goes beside it.
-  const std::array<Engine_File_Mark, 1> marks = {Engine_File_Mark{{"", "(", std::string(lambda_heading)}}};
+  // The data of a crystal the user keeps under the name (a file without
+  // the heading of calculated values) is kept: the calculation goes beside
+  // it.
+  std::array<Engine_File_Mark, 4> marks;
+  const std::array<std::string_view, 4> headings = {nuclear_heading, magnetic_heading, ratio_heading, ratio_heading_ub};
+  for (std::size_t k = 0; k < marks.size(); ++k) marks[k] = Engine_File_Mark{{std::string(headings[k])}, true};
   const std::string name =
       Engine_Output_Name_Said(std::string(text::trimmed(Control_Code)) + ".int", marks, "file of calculated intensities");
   if (!name.empty()) Write_Output_Lines(name, lines);
