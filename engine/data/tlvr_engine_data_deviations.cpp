@@ -2,7 +2,7 @@
 // with the number of points, the sample temperature and a title, then five
 // points of 22 columns to a line. The x values stand as read, so the
 // pattern is not equally spaced; its step is the first interval.
-#include <algorithm>  // max
+#include <algorithm>  // max, min
 #include <array>
 #include <string>
 
@@ -25,7 +25,8 @@ void Read_Deviation_Points_Data(int n) {
   points.resize(npts);
   for (int first = 1; first <= npts; first += 5) {
     std::array<float, 15> fields{};  // x, intensity and deviation of five points
-    in.read_fields(in.next_points("a data line"), "(5(f7.2,1x,f8.1,1x,f5.1))", "a data line", fields);
+    in.read_point_fields(in.next_points("a data line"), "(5(f7.2,1x,f8.1,1x,f5.1))", "a data line",
+                         3 * std::min(5, npts - first + 1), fields);
     for (int k = 0; k < 5 && first + k <= npts; ++k) {
       if (fields[static_cast<std::size_t>(3 * k + 2)] < 0.0f)
         in.fail("a data line", "the deviation of point " + std::to_string(first + k) + " is negative");

@@ -4,7 +4,7 @@
 // values of eight columns to a line. Ins 6: a title, the step, Thmin and two
 // monitor counts on lines of their own, then lines of ten pairs of counter
 // number and intensity closed by a line whose first intensity is -1000.
-#include <algorithm>  // max
+#include <algorithm>  // max, min
 #include <array>
 #include <cmath>  // fabs, lround, isfinite
 #include <string>
@@ -34,7 +34,7 @@ int read_block(detail::Data_File_Lines& in, std::string_view what, std::vector<f
       in.fail(what, "the line is blank, where the values of its points stand");
     }
     std::array<float, 10> v{};
-    in.read_fields(line, "(10f8.0)", what, v);
+    in.read_point_fields(line, "(10f8.0)", what, std::min(10, count - read), v);
     for (int k = 0; k < 10 && read < count; ++k) {
       const float value = v[static_cast<std::size_t>(k)];
       if (deviations && value < 0.0f)
@@ -112,8 +112,10 @@ void Read_KV5_Data(int n) {
   for (long l = 1; l <= max_lines; ++l) {
     const std::string line = in.next_points("a data line before the terminator");
     Check_Point_Limit(read + 10);
-    const detail::Counter_Line pairs = detail::Read_Counter_Line(in, line, "(10(i2,f6.0))");
+    // The terminator's first pair alone must stand; a line of points holds ten.
+    const detail::Counter_Line pairs = detail::Read_Counter_Line(in, line, "(10(i2,f6.0))", 1);
     if (std::fabs(pairs.y[0] + 1000.0f) < 0.001f) break;
+    in.require_items("a line of counter numbers and intensities", pairs.items_held, 20);
     points.counters.insert(points.counters.end(), pairs.counters.begin(), pairs.counters.end());
     points.y.insert(points.y.end(), pairs.y.begin(), pairs.y.end());
     read += 10;

@@ -297,12 +297,19 @@ void Data_File_Lines::fail(std::string_view what, std::string_view detail) const
   Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ", text);
 }
 
-Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format) {
+void Data_File_Lines::require_items(std::string_view what, int held, int items) const {
+  if (held < items)
+    fail(what, "the line ends before the values of its points do (it holds values in " + std::to_string(held) +
+                   " of the " + std::to_string(items) + " fields of its points)");
+}
+
+Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format, int pairs) {
   Counter_Line l;
   auto& c = l.counters;
   auto& y = l.y;
-  in.read_fields(line, format, "a line of counter numbers and intensities", c[0], y[0], c[1], y[1], c[2], y[2], c[3],
-                 y[3], c[4], y[4], c[5], y[5], c[6], y[6], c[7], y[7], c[8], y[8], c[9], y[9]);
+  l.items_held = in.read_point_fields(line, format, "a line of counter numbers and intensities", 2 * pairs, c[0], y[0],
+                                      c[1], y[1], c[2], y[2], c[3], y[3], c[4], y[4], c[5], y[5], c[6], y[6], c[7],
+                                      y[7], c[8], y[8], c[9], y[9]);
   return l;
 }
 
@@ -388,7 +395,7 @@ void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Po
 void Read_Counter_Points(Data_File_Lines& in, std::string_view format, Gathered_Points& points) {
   const int npts = static_cast<int>(points.y.size());
   for (int first = 1; first <= npts; first += 10) {
-    const Counter_Line line = Read_Counter_Line(in, in.next_points("a data line"), format);
+    const Counter_Line line = Read_Counter_Line(in, in.next_points("a data line"), format, std::min(10, npts - first + 1));
     for (int k = 0; k < 10 && first + k <= npts; ++k) {
       at1(points.counters, first + k) = line.counters[static_cast<std::size_t>(k)];
       at1(points.y, first + k) = line.y[static_cast<std::size_t>(k)];

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 
 namespace tlvr::engine::detail {
 
@@ -72,17 +73,39 @@ class Data_File_Lines {
   // Steps back over the record read last, which the next read gives again.
   void step_back();
 
-  // Reads the fields of a record by a fixed-column format into the targets;
-  // a field that does not read stops, naming the field.
+  // Reads the fields of a record by a fixed-column format into the targets,
+  // each number whole in its field (read_whole_fields: a word or a sign
+  // alone that moved the values after it is no number); a field that does
+  // not read stops, naming the field.
   template <class... T>
   void read_fields(std::string_view line, std::string_view format, std::string_view what, T&&... targets) {
     int status = 0;
     {
       const fortran_io::Runtime_Error_Kept kept;
-      status = fortran_io::read_formatted(line, format, targets...);
+      status = fortran_io::read_whole_fields(line, format, targets...);
       if (status != 0) fail(what, fortran_io::fortran_io_error_message);
     }
   }
+
+  // read_fields for a record of points: it holds values in the fields of its
+  // first `items` items (those of the points it must hold), blank fields
+  // after them only; a record that ends before (a point left out) stops,
+  // naming the line. The items it holds values in.
+  template <class... T>
+  int read_point_fields(std::string_view line, std::string_view format, std::string_view what, int items,
+                        T&&... targets) {
+    int held = 0;
+    {
+      const fortran_io::Runtime_Error_Kept kept;
+      const int status = fortran_io::read_whole_fields_held(line, format, held, targets...);
+      if (status != 0) fail(what, fortran_io::fortran_io_error_message);
+    }
+    require_items(what, held, items);
+    return held;
+  }
+  // Stops for `what` when a record of points holds values in fewer than
+  // `items` of its fields (`held`).
+  void require_items(std::string_view what, int held, int items) const;
 
   // Values in free format from the text of one record; too few values, or
   // one that does not read, stops.
@@ -174,8 +197,10 @@ std::optional<Plain_Data_Line> Read_Plain_Data_Line(std::string_view line);
 struct Counter_Line {
   std::array<int, 10> counters{};
   std::array<float, 10> y{};
+  int items_held = 0;  // the counters and intensities the line holds values in
 };
-Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format);
+// The line must hold `pairs` pairs (Data_File_Lines::read_point_fields).
+Counter_Line Read_Counter_Line(Data_File_Lines& in, std::string_view line, std::string_view format, int pairs);
 
 // The first heading line of the layouts whose first line may give TSAMP,
 // after the listing's " -> Heading of input data:" and a blank line; tsamp

@@ -44,13 +44,13 @@ void Read_Multidetector_Data(int n) {
   float angle = 0.0f;
   {
     std::array<float, 10> y{};
-    in.read_fields(in.next_points("the first line of intensities"), "(f7.3,10f6.0)", "the first line of intensities",
-                   angle, y);
+    in.read_point_fields(in.next_points("the first line of intensities"), "(f7.3,10f6.0)",
+                         "the first line of intensities", 11, angle, y);
     std::copy(y.begin(), y.end(), points.y.begin());
   }
   for (int k = 1; k < cells / 10; ++k) {
     std::array<float, 10> y{};
-    in.read_fields(in.next_points("a line of intensities"), "(f7.3,9f6.0)", "a line of intensities", y);
+    in.read_point_fields(in.next_points("a line of intensities"), "(f7.3,9f6.0)", "a line of intensities", 10, y);
     std::copy(y.begin(), y.end(), points.y.begin() + 10 * k);
   }
   // The first and the last cell repeat their neighbours.

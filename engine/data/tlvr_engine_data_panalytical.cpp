@@ -21,6 +21,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 #include "tlvr_powder_patterns.h"
 
 namespace tlvr::engine {
@@ -212,8 +213,8 @@ void Read_Udf_Data(int n) {
     int status = 0;
     {
       const fio::Runtime_Error_Kept kept;
-      status = fio::read_formatted(record, count == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(count) + "(f8.0,tr1))",
-                                   v);
+      status = fio::read_whole_fields(record, count == 8 ? "(7(f8.0,1x),f8.0)" : "(" + std::to_string(count) + "(f8.0,tr1))",
+                                      v);
     }
     if (status > 0) detail::Stop_On_Profile_Data(in.location() + ", a data record does not read");
     for (int k = 0; k < count; ++k) at1(y, first + k) = v[static_cast<std::size_t>(k)];

@@ -51,9 +51,11 @@ void Read_Synchrotron_Scan_Data(int n) {
   std::vector<float>& sigma = points.var;  // the standard deviations until they become variances
   for (int b = 1; b <= blocks; ++b) {
     std::array<float, 10> y{}, s{};
-    in.read_fields(in.next_points("a line of intensities"), "(10f8.0)", "a line of intensities", y);
-    in.read_fields(in.next_points("a line of standard deviations"), "(10f8.1)", "a line of standard deviations", s);
     const int first = 10 * (b - 1) + 1;
+    const int held = std::min(10, npts - first + 1);
+    in.read_point_fields(in.next_points("a line of intensities"), "(10f8.0)", "a line of intensities", held, y);
+    in.read_point_fields(in.next_points("a line of standard deviations"), "(10f8.1)", "a line of standard deviations",
+                         held, s);
     for (int k = 0; k < 10 && first + k <= npts; ++k)
       if (s[static_cast<std::size_t>(k)] < 0.0f)
         in.fail("a line of standard deviations",
@@ -121,7 +123,7 @@ void Read_Synchrotron_Scans_Data(int n) {
     // point repeats that one and is left out.
     for (int l = 1; l <= lines; ++l) {
       float first = 0.0f, second = 0.0f;
-      in.read_fields(in.next_points("a point line"), layout.format, "a point line", first, second);
+      in.read_point_fields(in.next_points("a point line"), layout.format, "a point line", 2, first, second);
       if (k >= 2 && l == 1) continue;
       const float detector = layout.monitor_first ? second : first;
       const float monitor = layout.monitor_first ? first : second;

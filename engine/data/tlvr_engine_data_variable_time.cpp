@@ -2,6 +2,7 @@
 // (the first may give TSAMP), Thmin, Step and Thmax, then every point as its
 // counting time and intensity, five pairs to a line. Every intensity is
 // brought to the mean counting time of the scan and is its own variance.
+#include <algorithm>  // min
 #include <array>
 #include <string>
 
@@ -30,7 +31,8 @@ void Read_Variable_Time_Data(int n) {
   std::vector<float>& time = points.var;  // the counting times until the variances replace them
   for (int f = 1; f <= npts; f += 5) {
     std::array<float, 10> pairs{};
-    in.read_fields(in.next_points("a data line"), "(5(f6.0,f10.0))", "a data line", pairs);
+    in.read_point_fields(in.next_points("a data line"), "(5(f6.0,f10.0))", "a data line", 2 * std::min(5, npts - f + 1),
+                         pairs);
     for (int k = 0; k < 5 && f + k <= npts; ++k) {
       const int i = f + k;
       at1(time, i) = pairs[static_cast<std::size_t>(2 * k)];

@@ -65,6 +65,7 @@
 #include <utility>
 #include <vector>
 
+#include "tlvr_engine_messages.h"  // Engine_File_Mark
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_override.h"
 
@@ -108,6 +109,16 @@ Fourier_Columns Fourier_Program_Columns(int fou);
 // writes the reflection file <code><_n>.hkl: the flipping ratios of a
 // crystal with Hkl 2 alone; no other integrated data give that file.
 bool Writes_Integrated_Hkl_File(int pattern, int phase);
+// How the reflection file <code><_n>.hkl of a pattern begins, as the
+// engine writes it: the heading of a phase of the reflection analysis, the
+// heading of the peak list of Hkl -2, or that of the flipping ratios. These
+// mark the file as the engine's, which alone a run replaces or removes
+// (Engine_Output_Name: a user's reflection or single-crystal data file
+// under the name is kept).
+inline constexpr std::string_view Reflection_File_Phase_Heading = ">Phase no.: ";
+inline constexpr std::string_view Reflection_File_Peak_Heading = ">  h   k   l          Fwhm         F2 ";
+inline constexpr std::string_view Flipping_Ratio_File_Heading = " => Flipping Ratios (I+/I-):";
+std::array<Engine_File_Mark, 3> Reflection_File_Marks();
 // The chi2 of the integrated data of phase ph in pattern p at
 // at1(at1(Integrated_Chi2, p), ph). Written by the agreement factors; read by
 // the refinement cycle.

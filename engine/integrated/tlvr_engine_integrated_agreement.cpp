@@ -121,9 +121,10 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
     listing("(2A)", "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
             flipping_columns);
     if (Writes_Integrated_Hkl_File(n, ph)) {
-      Open_Run_File(8, n, 1);
-      Stop_On_Output_Open_Error();
-      line_to(flipping_unit, " => Flipping Ratios (I+/I-):");
+      // A file of the user's under the name is kept (no free name: nothing
+      // is written there, the run is failed and told).
+      if (!Open_Engine_Run_File(8, n, 1, Reflection_File_Marks(), "reflection file")) Stop_On_Output_Open_Error();
+      line_to(flipping_unit, Flipping_Ratio_File_Heading);
       to_unit(flipping_unit, "(2A)", "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
               flipping_columns);
     }
@@ -157,6 +158,12 @@ Fourier_Columns Fourier_Program_Columns(int fou) {
     case 6: return Fourier_Columns::map_parts_and_sigma;
     default: return Fourier_Columns::fobs_fcalc_phase;
   }
+}
+
+std::array<Engine_File_Mark, 3> Reflection_File_Marks() {
+  return {Engine_File_Mark{{std::string(Reflection_File_Phase_Heading)}},
+          Engine_File_Mark{{std::string(Reflection_File_Peak_Heading)}},
+          Engine_File_Mark{{std::string(Flipping_Ratio_File_Heading)}}};
 }
 
 bool Writes_Integrated_Hkl_File(int pattern, int phase) {

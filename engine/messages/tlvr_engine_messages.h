@@ -363,6 +363,54 @@ std::vector<std::string> Run_Output_Names(int npatt, bool resolution_table = fal
 // returns false, before any output is opened.
 bool Protect_Run_Inputs(int npatt, bool resolution_table = false);
 
+// ------------------------------------------- outputs a user's file may hold
+// A run writes some of its files under names that a file of the user's, of
+// a format the engine or the editor imports, may hold: the CIF report
+// <code>.cif beside the structure imported into <code>.pcr, the SHELX file
+// <code>.ins, a reflection list <code>.hkl. Such an output replaces only a
+// file of the engine's own: one that holds the mark of its writer (lines
+// the writer always writes), or an empty one, which holds nothing.
+//
+// The mark of a writer: its lines in order, each line of the file beginning
+// with the mark's line; at the head of the file, or (`anywhere`) as
+// consecutive lines anywhere among its first lines (a SHELX file, whose
+// head is the format's, the user's and the engine's alike). A file is the
+// engine's when it holds any one of the marks of its writer.
+struct Engine_File_Mark {
+  std::vector<std::string> lines;
+  bool anywhere = false;
+};
+// Whether a file of the user's holds the name: a regular file is there that
+// is not empty and holds none of the marks.
+bool Users_File_Holds(const std::string& name, std::span<const Engine_File_Mark> marks);
+// The name the output goes to in place of `name`: `name` itself when no file
+// of the user's holds it; else the name with "_report" before its extension
+// (rutile.cif: rutile_report.cif) when none holds that; else empty, for no
+// name is free.
+std::string Engine_Output_Name(const std::string& name, std::span<const Engine_File_Mark> marks);
+// Engine_Output_Name, and what the run says (screen and listing) when the
+// name is not `name`: the user's file is kept and the output (`what`: "CIF
+// report", "SHELX file") goes to the other name, or none is free and the
+// output is not written, which fails the run (Note_Output_Not_Opened).
+std::string Engine_Output_Name_Said(const std::string& name, std::span<const Engine_File_Mark> marks,
+                                    std::string_view what);
+// For an output this run does not write: removes the files an earlier run
+// of the engine left under `name` and beside it (its "_report" name), so
+// that none is taken for this run's, but only a file of the engine's own by
+// the marks (or empty), never a user's file, an input of the run (kept from
+// writing) or anything but a regular file. The names removed.
+std::vector<std::string> Remove_Earlier_Engine_File(const std::string& name, std::span<const Engine_File_Mark> marks);
+// Open_Run_File for a write purpose whose file a user's file may hold (the
+// SHELX file of purpose 17, the reflection list of purpose 8): the file is
+// opened on the purpose's unit under the name Engine_Output_Name_Said gives
+// the purpose's name, said when it is another. False when nothing is open:
+// the pending error of a failed open, or no name free (no pending error;
+// the run is failed and told).
+bool Open_Engine_Run_File(int purpose, int n, int p, std::span<const Engine_File_Mark> marks, std::string_view what);
+// The name a write purpose of Open_Run_File opens for pattern n and phase p
+// (empty for another purpose).
+std::string Run_File_Name(int purpose, int n, int p);
+
 // ------------------------------------------------------------- run timer
 // Mode 1 starts the run timer; mode 2 writes the processor time taken since
 // then (by every thread of the program: "CPU Time") to the screen and to

@@ -406,4 +406,113 @@ bool Protect_Run_Inputs(int npatt, bool resolution_table) {
   return true;
 }
 
+namespace {
+
+// The first lines of a file, as far as a mark looks.
+constexpr std::size_t marked_lines = 1000;
+
+std::vector<std::string> first_lines(const std::string& file, std::size_t most) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; lines.size() < most && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool holds_mark(const std::vector<std::string>& lines, const Engine_File_Mark& mark) {
+  if (mark.lines.empty() || mark.lines.size() > lines.size()) return false;
+  const std::size_t last_start = mark.anywhere ? lines.size() - mark.lines.size() : 0;
+  for (std::size_t start = 0; start <= last_start; ++start) {
+    bool all = true;
+    for (std::size_t k = 0; k < mark.lines.size() && all; ++k) all = lines[start + k].starts_with(mark.lines[k]);
+    if (all) return true;
+  }
+  return false;
+}
+
+std::string with_report_suffix(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+  return name.substr(0, at) + "_report" + name.substr(at);
+}
+
+void say(const std::string& line) {
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(7)) fio::write_record(7, line);
+}
+
+}  // namespace
+
+bool Users_File_Holds(const std::string& name, std::span<const Engine_File_Mark> marks) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
+  if (std::filesystem::file_size(name, ec) == 0 && !ec) return false;
+  const std::vector<std::string> lines = first_lines(name, marked_lines);
+  for (const Engine_File_Mark& mark : marks)
+    if (holds_mark(lines, mark)) return false;
+  return true;
+}
+
+std::string Engine_Output_Name(const std::string& name, std::span<const Engine_File_Mark> marks) {
+  if (!Users_File_Holds(name, marks)) return name;
+  const std::string beside = with_report_suffix(name);
+  return Users_File_Holds(beside, marks) ? std::string() : beside;
+}
+
+std::string Engine_Output_Name_Said(const std::string& name, std::span<const Engine_File_Mark> marks,
+                                    std::string_view what) {
+  const std::string chosen = Engine_Output_Name(name, marks);
+  if (chosen == name) return chosen;
+  const std::string kept =
+      " => " + name + " is not a " + std::string(what) + " of the engine's (it does not hold the lines the engine "
+      "writes in one): it is kept";
+  if (!chosen.empty()) {
+    say(kept + ", and the " + std::string(what) + " goes to " + chosen);
+  } else {
+    say(kept + ", as is " + with_report_suffix(name) + ": no " + std::string(what) +
+        " is written (rename one of them)");
+    Note_Output_Not_Opened(name);
+  }
+  return chosen;
+}
+
+std::vector<std::string> Remove_Earlier_Engine_File(const std::string& name, std::span<const Engine_File_Mark> marks) {
+  std::vector<std::string> removed;
+  for (const std::string& file : {name, with_report_suffix(name)}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) || Users_File_Holds(file, marks) ||
+        fio::is_kept_from_writing(file))
+      continue;
+    system_helpers::remove_earlier_results({file});
+    if (!std::filesystem::exists(file, ec)) removed.push_back(file);
+  }
+  return removed;
+}
+
+std::string Run_File_Name(int purpose, int n, int p) {
+  for (const Named_Purpose& named : named_purposes(n, p))
+    if (named.purpose == purpose && named.access != Access::read && !named.names.empty()) return named.names.front();
+  return {};
+}
+
+bool Open_Engine_Run_File(int purpose, int n, int p, std::span<const Engine_File_Mark> marks, std::string_view what) {
+  const std::string name = Run_File_Name(purpose, n, p);
+  if (name.empty() || (names_carry_a_phase(purpose, p) && (p < 1 || p > Max_Phases))) {
+    Open_Run_File(purpose, n, p);
+    return !Error_Flag;
+  }
+  const std::string chosen = Engine_Output_Name_Said(name, marks, what);
+  if (chosen.empty()) return false;
+  if (chosen == name) {
+    Open_Run_File(purpose, n, p);
+    return !Error_Flag;
+  }
+  for (const Named_Purpose& named : named_purposes(n, p))
+    if (named.purpose == purpose) open_or_report(named.unit, {chosen}, named.access);
+  return !Error_Flag;
+}
+
 }  // namespace tlvr::engine

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_messages.h"  // Engine_File_Mark
 #include "tlvr_engine_records.h"
 #include "tlvr_math_3d.h"
 #include "tlvr_engine_test_override.h"
@@ -647,18 +648,20 @@ void Apparent_Size_Strain(const Analysed_Reflection& r, Phase_Analysis_Result& s
 // The CIF report of pattern n with the phases 1..nphase (0: the global
 // block alone); the file is replaced.
 void Write_Cif_Report(const std::string& file_name, int nphase, int n);
-// The report of a run replaces only a file of its own: one that begins with
-// the two lines of the report's head (those of every earlier run's report),
-// or a name that holds no regular file. Where a file of the user's holds
-// the report's name (the structure imported into <code>.pcr, kept as
-// <code>.cif), the file is kept and the report goes to <stem>_report.cif
-// (Write_Cif_Files says so on the screen and in the listing); where that
-// name too holds a file of the user's, no report is written, the run says
-// why and fails (the control file kept). The name pattern n's report is
-// written under, empty for none; the VESTA file imports that file.
+// The report of a run replaces only a file of its own, by the rule of the
+// engine's outputs (Engine_Output_Name): one that begins with the two lines
+// of the report's head (Cif_Report_Mark, those of every earlier run's
+// report), an empty one, or a name that holds no regular file. Where a file
+// of the user's holds the report's name (the structure imported into
+// <code>.pcr, kept as <code>.cif), the file is kept and the report goes to
+// <stem>_report.cif (Write_Cif_Files says so on the screen and in the
+// listing); where that name too holds a file of the user's, no report is
+// written, the run says why and fails (the control file kept). The powder
+// CIF <data>_prof.cif follows the same rule by the lines that begin its
+// blocks. The name pattern n's report is written under, empty for none; the
+// VESTA file imports that file.
 std::string Cif_Report_File(int n);
-// Whether the file begins with the head of the engine's CIF report.
-bool Engine_Cif_Report(const std::string& file_name);
+Engine_File_Mark Cif_Report_Mark();
 // The powder-profile block of pattern n, after the contents of the file when
 // the previous powder CIF of the run went to the same file.
 void Write_Powder_Cif(const std::string& file_name, int n);

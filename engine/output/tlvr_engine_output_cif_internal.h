@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_messages.h"  // Engine_File_Mark
+
 namespace tlvr::engine::detail {
 
 // The fixed blocks of the CIF report, in the order of the file.
@@ -53,5 +55,12 @@ std::string Cif_Block_Name(std::string_view text, std::string_view fallback);
 // Forgets the powder CIF written last, so that the next one starts its file
 // (the CIF files of a run call it before their first powder CIF).
 void Reset_Powder_Cif();
+// The powder CIF of pattern n under <data file>_prof.cif, or beside a file
+// of the user's that holds that name (the rule of Engine_Output_Name_Said);
+// the next pattern of the same data file follows it in the file it went to.
+void Write_Pattern_Powder_Cif(int n);
+
+// The two lines every magnetic CIF of the engine begins with, its mark.
+Engine_File_Mark Mcif_Mark();
 
 }  // namespace tlvr::engine::detail

@@ -3,6 +3,7 @@
 // profile point by point and the reflections with their observed and
 // calculated squared structure factors.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -30,7 +31,14 @@ namespace {
 // holds: a call for the same file appends its block, any other starts a new
 // file.
 std::string last_file = Data_Record(last_file);
+// The name the block in last_file was asked for under (its data file's).
+std::string last_asked = Data_Record(last_asked);
 std::set<std::string> file_block_names = Data_Record(file_block_names);
+
+// The lines every block's head begins with after its blank line, which mark
+// a powder CIF of the engine's.
+const std::string head_rule = "#" + std::string(46, '=');
+constexpr std::string_view pattern_number_comment = "# Powder diffraction pattern number ";
 
 std::string padded(std::string_view s, std::size_t width) {
   std::string r(s);
@@ -140,11 +148,10 @@ std::string cif_value(std::string_view v) {
 }
 
 void head(std::vector<std::string>& L, const std::string& data_name, int n) {
-  const std::string rule = "#" + std::string(46, '=');
   L.emplace_back(" ");
-  L.push_back(rule);
-  L.push_back(fio::fmt("(A,I3)", "# Powder diffraction pattern number ", n));
-  L.push_back(rule);
+  L.push_back(head_rule);
+  L.push_back(fio::fmt("(A,I3)", pattern_number_comment, n));
+  L.push_back(head_rule);
   L.emplace_back(" ");
   const bool anonymous = n == 0 || data_name.empty();
   std::string block = anonymous ? "profile" : detail::Cif_Block_Name(data_name, "profile");
@@ -331,7 +338,22 @@ namespace detail {
 
 void Reset_Powder_Cif() {
   last_file.clear();
+  last_asked.clear();
   file_block_names.clear();
+}
+
+void Write_Pattern_Powder_Cif(int n) {
+  const std::string name = std::string(text::trimmed(at1(Data_Codes, n))) + "_prof.cif";
+  if (!last_file.empty() && name == last_asked) {
+    Write_Powder_Cif(last_file, n);
+    return;
+  }
+  const std::array<Engine_File_Mark, 1> marks = {
+      Engine_File_Mark{{" ", head_rule, std::string(pattern_number_comment)}}};
+  const std::string chosen = Engine_Output_Name_Said(name, marks, "powder CIF");
+  if (chosen.empty()) return;
+  Write_Powder_Cif(chosen, n);
+  last_asked = last_file.empty() ? std::string() : name;
 }
 
 }  // namespace detail

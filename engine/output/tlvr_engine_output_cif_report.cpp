@@ -7,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>  // is_regular_file
-#include <fstream>     // the head of a file under the report's name
 #include <set>
 #include <string>
 #include <vector>
@@ -387,18 +385,6 @@ void Write_Cif_Report(const std::string& file_name, int nphase, int n) {
   Write_Output_Lines(file_name, R.lines);
 }
 
-bool Engine_Cif_Report(const std::string& file_name) {
-  const std::vector<std::string> head = Cif_Template(B::header);
-  std::ifstream in(file_name, std::ios::binary);
-  std::string line;
-  for (std::size_t k = 0; k < 2 && k < head.size(); ++k) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line != head[k]) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The name the report of pattern n is written under by default.
@@ -408,42 +394,24 @@ std::string default_report_name(int n) {
   return code + (numbered ? "_" + std::to_string(n) : std::string()) + ".cif";
 }
 
-// A name the report may be written under: none of the user's files holds it.
-bool free_for_the_report(const std::string& name) {
-  std::error_code ec;
-  return !std::filesystem::is_regular_file(name, ec) || Engine_Cif_Report(name);
-}
-
-std::string report_name_beside(const std::string& name) { return name.substr(0, name.size() - 4) + "_report.cif"; }
-
-// The report of pattern n, under the name Cif_Report_File gives it, and
-// what the run says of a file of the user's it keeps.
+// The report of pattern n, under the name the rule of the engine's outputs
+// gives it, which the run says when it is not the default one.
 void write_report(int n, int nph) {
-  const std::string name = default_report_name(n);
-  const std::string chosen = Cif_Report_File(n);
-  if (chosen == name) {
-    Write_Cif_Report(chosen, nph, n);
-    return;
-  }
-  const std::string kept = " => " + name + " is not a CIF report of the engine's (it does not begin with the "
-                           "report's head): it is kept";
-  if (!chosen.empty()) {
-    detail::Report_Line(kept + ", and the CIF report goes to " + chosen);
-    Write_Cif_Report(chosen, nph, n);
-    return;
-  }
-  const std::string beside = report_name_beside(name);
-  detail::Report_Line(kept + ", as is " + beside + ": no CIF report is written (rename one of them)");
-  Note_Output_Not_Opened(name);
+  const std::array<Engine_File_Mark, 1> marks = {Cif_Report_Mark()};
+  const std::string chosen = Engine_Output_Name_Said(default_report_name(n), marks, "CIF report");
+  if (!chosen.empty()) Write_Cif_Report(chosen, nph, n);
 }
 
 }  // namespace
 
+Engine_File_Mark Cif_Report_Mark() {
+  const std::vector<std::string> head = Cif_Template(B::header);
+  return {{head.begin(), head.begin() + std::min<std::ptrdiff_t>(2, std::ssize(head))}};
+}
+
 std::string Cif_Report_File(int n) {
-  const std::string name = default_report_name(n);
-  if (free_for_the_report(name)) return name;
-  const std::string beside = report_name_beside(name);
-  return free_for_the_report(beside) ? beside : std::string();
+  const std::array<Engine_File_Mark, 1> marks = {Cif_Report_Mark()};
+  return Engine_Output_Name(default_report_name(n), marks);
 }
 
 void Write_Cif_Files() {
@@ -453,10 +421,10 @@ void Write_Cif_Files() {
     write_report(1, nph);
   } else if (Dimension_Limits.NPATT == 1) {
     write_report(1, nph);
-    Write_Powder_Cif(trim(at1(Data_Codes, 1)) + "_prof.cif", 1);
+    detail::Write_Pattern_Powder_Cif(1);
   } else {
     for (int n = 1; n <= Dimension_Limits.NPATT && n <= Max_Patterns; ++n) {
-      if (!Pattern_Slot(n).Int) Write_Powder_Cif(trim(at1(Data_Codes, n)) + "_prof.cif", n);
+      if (!Pattern_Slot(n).Int) detail::Write_Pattern_Powder_Cif(n);
       write_report(n, nph);
     }
   }

@@ -206,9 +206,14 @@ void reflection_files(int p) {
                              "observed and calculated, are in " + std::string(text::trimmed(Control_Code)) +
                              ".out; Hkl 2 lists flipping ratios)";
     report(line);
+    // A reflection file an earlier run wrote under the name holds no
+    // reflection of this run: it is removed (a user's file, such as the
+    // crystal's data under <code>.hkl, is kept).
+    for (const std::string& removed : Remove_Earlier_Engine_File(Run_File_Name(8, p, 0), Reflection_File_Marks()))
+      report(" => The reflection file " + removed + " of an earlier run is removed: it holds no reflection of this run");
   } else if (s.Hkl != 0 && s.Hkl != 10) {
-    Open_Run_File(8, p, 0);
-    Stop_On_Output_Open_Error();
+    // A file of the user's under the name is kept.
+    if (!Open_Engine_Run_File(8, p, 0, Reflection_File_Marks(), "reflection file")) Stop_On_Output_Open_Error();
   }
   if (Run_Flags.Rpa == 2) {
     Open_Run_File(9, p, 0);

@@ -3,6 +3,7 @@
 // read back through the library's structure-file reader, then distances,
 // angles, restraints and bond-valence sums listed in <code>_<n>.dis.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -247,11 +248,18 @@ void Write_Qzf_Phase_File(int phase) {
   }
   const int dis = scope.dis;
   if (Run_Flags.Rpa == -1) {
-    string_utilities::get_logunit(scope.cif);
-    if (scope.cif > 0 &&
-        fio::open_unit(scope.cif, base + "_dis.cif", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-      scope.cif = -1;
-      Report_Output_Not_Opened(base + "_dis.cif");
+    // A CIF of the user's under the name is kept: the engine's begins with
+    // its data block and the geometry's head.
+    Engine_File_Mark mark{{"data_"}};
+    for (const std::string& line : geometry::Cif_Geometry_Head()) mark.lines.push_back(line);
+    const std::array<Engine_File_Mark, 1> marks = {mark};
+    const std::string cif_name = Engine_Output_Name_Said(base + "_dis.cif", marks, "CIF of distances and angles");
+    if (!cif_name.empty()) {
+      string_utilities::get_logunit(scope.cif);
+      if (scope.cif > 0 && fio::open_unit(scope.cif, cif_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+        scope.cif = -1;
+        Report_Output_Not_Opened(cif_name);
+      }
     }
   }
 

@@ -153,11 +153,11 @@ void write_hkl_heading(int ph, int n, int listed) {
   const Pattern_Flags_Type& pat = Pattern_Slot(n);
   constexpr int u = reflection_file_unit;
   if (pat.Hkl == -2) {
-    fio::write_record(u, ">  h   k   l          Fwhm         F2 ");
+    fio::write_record(u, Reflection_File_Peak_Heading);
     return;
   }
   const Measured_Pattern_Type& data = at1(Measured_Patterns, n);
-  fio::write_formatted(u, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)", ">Phase no.: ", ph, phase_name(ph, 15),
+  fio::write_formatted(u, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)", Reflection_File_Phase_Heading, ph, phase_name(ph, 15),
                        listed, " reflections, N&T: ", data.Numor, data.Tsamp,
                        "    (The # of eff. reflections may be lower)");
   fio::write_formatted(u, "(A,6F12.5)", "!  SPGR: " + group_symbol(ph) + ";  CELL: ", phase_cell(ph, n));
@@ -286,13 +286,14 @@ void Write_Reflection_File_Headings(int phase, int pattern, int listed) {
   // rows alone, as the SHELX readers take them.
   if (fou != 0 && fou != 7 && std::abs(fou) != 2)
     fio::write_formatted(fourier_file_unit, "(A,I3,1X,A30)", " Phase no.: ", phase, phase_name(phase, 30));
-  if (reflection_file(pattern)) write_hkl_heading(phase, pattern, listed);
+  // The file is not open where a user's files hold its names (nothing is written then).
+  if (reflection_file(pattern) && fio::is_unit_open(reflection_file_unit)) write_hkl_heading(phase, pattern, listed);
 }
 
 void Write_Reflection_File_Rows(const Analysed_Reflection& r) {
   const Row w = row_of(r);
   if (fourier_file(w.n)) write_fou_row(w);
-  if (reflection_file(w.n)) write_hkl_row(w);
+  if (reflection_file(w.n) && fio::is_unit_open(reflection_file_unit)) write_hkl_row(w);
 }
 
 void Write_Phase_Reflection_Rows(const Analysed_Reflection& r) {

@@ -2,6 +2,7 @@
 // pieces the inputs of the other structure programs share with it: the
 // run's title and the cell contents by species.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>  // gcd
@@ -71,6 +72,19 @@ void report(const std::string& line) {
   if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
 }
 
+// The instructions every SHELX file of the engine holds after its UNIT
+// line, the lines that mark it as the engine's (its head is the format's,
+// a user's file begins alike).
+constexpr std::array<std::string_view, 6> fixed_instructions = {
+    "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"};
+
+Engine_File_Mark shelx_mark() {
+  Engine_File_Mark mark;
+  mark.anywhere = true;
+  for (std::string_view line : fixed_instructions) mark.lines.emplace_back(line);
+  return mark;
+}
+
 }  // namespace
 
 void Write_Shelx_Ins(int pattern) {
@@ -86,8 +100,13 @@ void Write_Shelx_Ins(int pattern) {
     return;
   }
   const int lattice = cs::Lat_Type;
-  Open_Run_File(17, 0, 0);
-  Stop_On_Output_Open_Error();
+  // A SHELX file of the user's under the name (the structure imported into
+  // the control file) is kept.
+  const std::array<Engine_File_Mark, 1> marks = {shelx_mark()};
+  if (!Open_Engine_Run_File(17, 0, 0, marks, "SHELX file")) {
+    Stop_On_Output_Open_Error();
+    return;
+  }
   const int u = 21;
   fio::write_formatted(u, "(A,A)", "TITL ", Run_Title_Text());
 
@@ -126,9 +145,7 @@ void Write_Shelx_Ins(int pattern) {
     unit_line += count <= 999 ? fio::fmt("(I4)", static_cast<int>(count)) : " " + std::to_string(count);
   }
   fio::write_record(u, unit_line);
-  for (const char* line : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
-                           "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
-    fio::write_record(u, line);
+  for (std::string_view line : fixed_instructions) fio::write_record(u, line);
 
   // The site factors 10 + occupancy x S, S taken from the first atom with an
   // occupancy so that it gets the site multiplicity over the general one.

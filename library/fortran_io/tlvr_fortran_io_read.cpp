@@ -9,6 +9,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"  // equal_nocase, starts_with_nocase
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 #include "tlvr_fortran_io_internal.h"
 
 namespace tlvr::fortran_io::detail {
@@ -97,6 +98,15 @@ std::string numeric_text(std::string_view field, bool blank_zero) {
     }
   }
   return s;
+}
+
+// Whether blanks stand between the characters of a field (not only before
+// and after them).
+bool parted_by_a_blank(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(" \t");
+  return field.substr(first, last - first + 1).find_first_of(" \t") != std::string_view::npos;
 }
 
 bool parse_integer(std::string_view s, long long& v) {
@@ -272,7 +282,9 @@ struct Reader {
   std::string_view rec;
   std::size_t pos = 0;
   bool blank_zero = false;
+  bool whole_numbers = false;  // a number field parted by a blank is no number
   int status = 0;
+  int held = 0;  // the items up to the last one whose field holds characters
 
   bool new_record() {
     pos = 0;
@@ -284,6 +296,14 @@ struct Reader {
     std::string f = pos < rec.size() ? std::string(rec.substr(pos, static_cast<std::size_t>(w))) : std::string();
     f.resize(static_cast<std::size_t>(w), ' ');
     return f;
+  }
+
+  // Whether the field is blank where the record holds characters after it
+  // (from column `after`): a value left out of a record whose later values
+  // stand in their columns, which a writer of the record never leaves.
+  bool blank_before_a_value(std::string_view f, std::size_t after) const {
+    return f.find_first_not_of(" \t") == std::string_view::npos && after < rec.size() &&
+           rec.substr(after).find_first_not_of(" \t") != std::string_view::npos;
   }
 
   bool fail(const std::string& what, const Edit& e, std::size_t item, const std::string& f) {
@@ -337,6 +357,13 @@ struct Reader {
                                                        : is_real_target(t);
     if (!fits) return wrong_target(e, item);
     const std::string f = field(e.w);
+    if (f.find_first_not_of(" \t") != std::string::npos) held = static_cast<int>(item) + 1;
+    if (whole_numbers && !blank_zero && parted_by_a_blank(f))
+      return fail(is_integer_target(t) ? "A blank inside the integer" : "A blank inside the real number", e, item, f);
+    // A blank integer field stays the 0 of a blank field: the counter
+    // numbers of the counter layouts, which a blank leaves 0, are integers.
+    if (whole_numbers && !blank_zero && is_real_target(t) && blank_before_a_value(f, pos + static_cast<std::size_t>(e.w)))
+      return fail("No real number, where values follow it,", e, item, f);
     const std::string text = numeric_text(f, blank_zero);
     if (!store_number(t, text, e.d < 0 ? 0 : e.d))
       return fail(is_integer_target(t) ? "Bad integer" : "Bad real number", e, item, f);
@@ -363,15 +390,17 @@ struct Reader {
   }
 };
 
-int read_formatted_from(Record_Source next, std::string_view format, const std::vector<In_Target>& t) {
+int read_formatted_from(Record_Source next, std::string_view format, const std::vector<In_Target>& t,
+                        bool whole_numbers = false, int* held = nullptr) {
   std::string message;
   const Compiled_Format* f = cached_format(format, message);
   if (!f) return input_failure(message);
   if (!f->has_data_edit && !t.empty())
     return input_failure("Format \"" + std::string(format) + "\" has no descriptor for the items");
-  Reader r{t, std::move(next), {}, 0, false, 0};
+  Reader r{t, std::move(next), {}, 0, false, whole_numbers, 0, 0};
   if (!r.new_record()) return r.status;
   const Format_Run outcome = run_format(*f, t.size(), r);
+  if (held) *held = r.held;
   if (outcome != Format_Run::finished) return input_failure(format_run_message(outcome, format, t.size()));
   return r.status;
 }
@@ -502,6 +531,11 @@ struct List_Reader {
 
 int read_items(std::string_view records, std::string_view format, const std::vector<In_Target>& t) {
   return read_formatted_from(text_records(records), format, t);
+}
+
+int read_whole_field_items(std::string_view records, std::string_view format, const std::vector<In_Target>& t,
+                           int* held) {
+  return read_formatted_from(text_records(records), format, t, true, held);
 }
 
 int read_items(int unit, std::string_view format, const std::vector<In_Target>& t) {

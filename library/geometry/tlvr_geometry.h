@@ -218,6 +218,11 @@ void Metric_Distance_Sigma(const crystal_metrics::Cell_Type& cell, const crystal
                            const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& distance,
                            float& sigma);
 
+// The lines the CIF output of Distances_Angles_With_Sigmas begins with (a
+// blank line and the framed heading of the unit-cell items), which mark
+// such a file as one of this routine's.
+std::vector<std::string> Cif_Geometry_Head();
+
 // Finds every neighbour of every atom up to dmax with operator, whole-cell
 // shift, distance and standard deviation, and stores them in
 // Neighbour_Table; with a listing unit of at least 1 lists them and, when

@@ -96,10 +96,7 @@ void open_outputs(Outputs& out, const cs::Group_Symmetry_Type& group, std::optio
   if (cif_unit) {
     const int u = *cif_unit;
     out.cif_unit = u;
-    fio::write_record(u, " ");
-    fio::write_record(u, "#=============================================================================#");
-    fio::write_record(u, "#                      UNIT CELL INFORMATION                                  #");
-    fio::write_record(u, "#=============================================================================#");
+    for (const std::string& line : Cif_Geometry_Head()) fio::write_record(u, line);
     fio::write_record(u, "_symmetry_cell_setting                " + trimmed(group.Cryst_System));
     fio::write_record(u, "_symmetry_space_group_name_H-M       '" + cs::hm_symbol_with_setting(group) + "'");
     fio::write_record(u, "_symmetry_space_group_name_Hall      '" + trimmed(group.Hall_Symbol) + "'");
@@ -223,3 +220,12 @@ void close_outputs(Outputs& out) {
 }
 
 }  // namespace tlvr::geometry::restraints
+
+namespace tlvr::geometry {
+
+std::vector<std::string> Cif_Geometry_Head() {
+  const std::string rule = "#" + std::string(77, '=') + "#";
+  return {" ", rule, "#                      UNIT CELL INFORMATION                                  #", rule};
+}
+
+}  // namespace tlvr::geometry

@@ -4,6 +4,7 @@
 #include "tlvr_gsas_files.h"
 
 #include <algorithm>  // min
+#include <functional>
 #include <cctype>     // tolower
 #include <cmath>      // isfinite, fabs
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 #include "tlvr_one_based.h"
 
 namespace tlvr::gsas_files {
@@ -274,6 +276,22 @@ bool last_record(Records& in) {
   }
 }
 
+// Whether a record that does not read may be the last record of a bank cut
+// short by the end of the file: its last word is the beginning of a number
+// with a digit in it ("9.", "1.5E"; a sign alone is no number and a word
+// none at all: those are refused at their line), and the record without it
+// is what `reads_without` says.
+bool cut_inside_a_number(std::string_view line, const std::function<bool(std::string_view)>& reads_without) {
+  const std::string_view shown = line.substr(0, text::trimmed_length(line));
+  const std::size_t blank = shown.find_last_of(" \t,");
+  const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+  const std::string_view last = shown.substr(start);
+  if (last.empty() || last.find_first_not_of("0123456789+-.eEdD") != std::string_view::npos ||
+      last.find_first_of("0123456789") == std::string_view::npos)
+    return false;
+  return reads_without(shown.substr(0, start));
+}
+
 // Reads records until `nchan` points are read. The next BANK line of a
 // short bank, or a "#" line, ends the bank and is stepped back over. A
 // record that holds fewer points than it should (cut short, or blank) or
@@ -297,25 +315,38 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
     const int here = in.line();
     std::array<float, 12> v{};
     std::array<int, 10> c{};
-    int status = 0;
-    {
+    std::string detail;
+    // Every number whole in its field: a word or a sign alone in place of a
+    // value, the values after it moved over, reads as no number.
+    const auto read_record = [&](std::string_view text) {
       const fio::Runtime_Error_Kept kept;
+      int status = 0;
       if (with_counters) {
-        status = fio::read_formatted(line, layout.format, c[0], v[0], c[1], v[1], c[2], v[2], c[3], v[3], c[4], v[4],
-                                     c[5], v[5], c[6], v[6], c[7], v[7], c[8], v[8], c[9], v[9]);
+        status = fio::read_whole_fields(text, layout.format, c[0], v[0], c[1], v[1], c[2], v[2], c[3], v[3], c[4],
+                                        v[4], c[5], v[5], c[6], v[6], c[7], v[7], c[8], v[8], c[9], v[9]);
       } else {
         std::vector<float> row(static_cast<std::size_t>(layout.per_record * layout.fields), 0.0f);
-        status = fio::read_formatted(line, layout.format, row);
+        status = fio::read_whole_fields(text, layout.format, row);
         std::copy(row.begin(), row.end(), v.begin());
       }
-    }
+      if (status > 0) detail = fio::fortran_io_error_message;
+      return status;
+    };
+    const int status = read_record(line);
     if (status > 0) {
       points.ended = ending_record(here, line);
       if (is_bank_line(line) || line.starts_with('#')) {
         in.step_back();
-      } else if (!last_record(in)) {
-        among_records(here, "it does not read");
+        break;
       }
+      // A record of data is read whole or refused at its line; only the
+      // last one of a bank, cut inside a number, ends it short.
+      const std::string why = detail;
+      if (!last_record(in)) among_records(here, "it does not read");
+      // A record cut by the end of the file ends inside a point's columns.
+      const bool ends_inside_a_point = text::trimmed_length(line) % layout.width != 0;
+      if (!ends_inside_a_point || !cut_inside_a_number(line, [&](std::string_view t) { return read_record(t) == 0; }))
+        refuse(Gsas_Failure::data, in.location(here) + ", a data record: a field holds no number (" + why + ")");
       break;
     }
     const int wanted = std::min(layout.per_record, nchan - points.size());
@@ -422,17 +453,14 @@ int free_record_values(std::string_view line) {
 
 // Whether a free-format record that does not read whole may be a record cut
 // short: it holds too few values, or its last word is the beginning of a
-// number ("9.", "1.5E", "-") after too few values.
+// number ("9.", "1.5E") after too few values.
 bool cut_short(std::string_view line, int status, bool with_e) {
   if (status < 0) return true;
-  const std::string_view shown = line.substr(0, text::trimmed_length(line));
-  const std::size_t blank = shown.find_last_of(" \t,");
-  const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
-  const std::string_view last = shown.substr(start);
-  if (last.empty() || last.find_first_not_of("0123456789+-.eEdD") != std::string_view::npos) return false;
-  float x = 0.0f, y = 0.0f, e = 0.0f;
-  const fio::Runtime_Error_Kept kept;
-  return read_free_record(shown.substr(0, start), with_e, x, y, e) < 0;
+  return cut_inside_a_number(line, [with_e](std::string_view t) {
+    float x = 0.0f, y = 0.0f, e = 0.0f;
+    const fio::Runtime_Error_Kept kept;
+    return read_free_record(t, with_e, x, y, e) < 0;
+  });
 }
 
 // The points of an FXYE bank: a record of x, y and e in free format per

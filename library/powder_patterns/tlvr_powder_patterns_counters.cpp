@@ -10,6 +10,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 #include "tlvr_one_based.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_powder_patterns_internal.h"
@@ -33,18 +34,30 @@ struct Counter_Line {
   std::array<float, points_per_line> intensities{};
 };
 
-// False at the end of the file or when a pair does not read.
-bool read_counter_line(int unit, Counter_Line& data) {
+// False at the end of the file, when a pair does not read (each number
+// whole in its field, read_whole_fields: a word, a sign alone or a blank
+// intensity before the values after it is no number) or when the line ends
+// before its first `pairs` pairs do (the terminator's first pair alone must
+// stand).
+bool read_counter_line(int unit, Counter_Line& data, int pairs) {
   std::string line;
   if (fio::read_record(unit, line) != 0) return false;
   if (line.size() > line_width) line.resize(line_width);
-  constexpr std::size_t pair_width = 8;
-  for (std::size_t j = 0; j < points_per_line; ++j) {
-    const std::string_view pair =
-        j * pair_width < line.size() ? std::string_view(line).substr(j * pair_width, pair_width) : std::string_view();
-    if (fio::read_formatted(pair, "(I2,F6.0)", data.counters[j], data.intensities[j]) != 0) return false;
-  }
-  return true;
+  auto& c = data.counters;
+  auto& y = data.intensities;
+  int held = 0;
+  return fio::read_whole_fields_held(line, "(10(I2,F6.0))", held, c[0], y[0], c[1], y[1], c[2], y[2], c[3], y[3], c[4],
+                                     y[4], c[5], y[5], c[6], y[6], c[7], y[7], c[8], y[8], c[9], y[9]) == 0 &&
+         (held >= 2 * pairs || (pairs == points_per_line && std::fabs(y[0] + 1000.0f) < 0.001f));
+}
+
+// A record of values in (10F8.0), each whole in its field and the first
+// `count` there; false at the end of the file or when a value does not read.
+bool read_ten_values(int unit, std::array<float, points_per_line>& values, int count) {
+  std::string line;
+  if (fio::read_record(unit, line) != 0) return false;
+  int held = 0;
+  return fio::read_whole_fields_held(line, "(10F8.0)", held, values) == 0 && held >= count;
 }
 
 // Stores the pairs of a data line at points first..first + count - 1.
@@ -117,7 +130,7 @@ void Parse_KX7_File(int unit, Powder_Pattern_Type& pattern) {
   int kept = points_per_line * most_lines;
   Counter_Line data;
   for (int l = 1; l <= most_lines; ++l) {
-    if (!read_counter_line(unit, data)) {
+    if (!read_counter_line(unit, data, points_per_line)) {
       set_error(msg_instr);
       return;
     }
@@ -149,7 +162,7 @@ void Parse_KX7_Old_File(int unit, Powder_Pattern_Type& pattern) {
   std::vector<int> counters(static_cast<std::size_t>(pattern.npoints), 0);
   Counter_Line data;
   for (int first = 1; first <= pattern.npoints; first += points_per_line) {
-    if (!read_counter_line(unit, data)) {
+    if (!read_counter_line(unit, data, std::min(points_per_line, pattern.npoints - first + 1))) {
       set_error(msg_instr);
       return;
     }
@@ -185,12 +198,12 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern) {
   std::array<float, points_per_line> values{};
   for (int first_point = 1; first_point <= pattern.npoints; first_point += points_per_line) {
     const int count = std::min(points_per_line, pattern.npoints - first_point + 1);
-    if (fio::read_formatted(unit, "(10F8.0)", values) != 0) {
+    if (!read_ten_values(unit, values, count)) {
       set_error(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
     for (int j = 0; j < count; ++j) at1(pattern.y, first_point + j) = values[static_cast<std::size_t>(j)];
-    if (fio::read_formatted(unit, "(10F8.0)", values) != 0) {
+    if (!read_ten_values(unit, values, count)) {
       set_error(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }

@@ -114,6 +114,17 @@ bool text_line(std::string_view line, char separator) {
   return !values.empty() && !Begins_As_Number(values.front()) && read_value(values.front(), v) == 1;
 }
 
+// A line that closes the counts of a scan: a text line none of whose values
+// reads as a number ("end of data"). A line of a word and counts ("abc 500")
+// is a line of counts with a word in it, refused at its line.
+bool closing_line(std::string_view line, char separator) {
+  if (!text_line(line, separator)) return false;
+  double v = 0.0;
+  for (const std::string_view value : line_values(line, separator))
+    if (read_value(value, v) != 1) return false;
+  return true;
+}
+
 // The shortest text that reads back as the value.
 std::string shown(double value) {
   std::array<char, 32> text{};
@@ -176,9 +187,9 @@ class Scan_Reader {
       data.push_back(k);
     }
     at = end;
-    // A last run of text lines closes the scan; a text line with counts
-    // after it is damaged.
-    while (!data.empty() && text_line(lines_[data.back()], separator)) data.pop_back();
+    // A last run of lines of words alone closes the scan; a text line with
+    // counts after it, or with counts in it, is damaged.
+    while (!data.empty() && closing_line(lines_[data.back()], separator)) data.pop_back();
     if (data.empty()) return fail(Uxd_Problem::no_counts, line_of(end), "", "");
     // The layout from every line (of two counts held by as many lines, the
     // larger: a last line may hold fewer).

@@ -65,6 +65,23 @@ inline std::string replaced(std::string text, const std::string& from, const std
   return text;
 }
 
+// The demo's line of further flags of its phase (Jvi, Jdi), and the lines
+// that Jdi 3 or 4 reads after it.
+inline std::string further_flags(int jvi, int jdi) {
+  std::string line = "   " + std::to_string(jvi) + "   " + std::to_string(jdi) +
+                     "   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0       0\n";
+  if (jdi == 3 || jdi == 4) line += "!   Max_dst(dist)     (angles)  Bond-Valence Calc.\n   2.6000       2.6000      NO\n";
+  return line;
+}
+
+// The demo's control file with the lines of further_flags after the flag
+// line of its phase (line 27), whose More (field 15) becomes 1.
+inline std::string with_further_flags(std::string text, const std::string& more) {
+  text = with_field(text, 27, 15, "1");
+  return replaced(text, "F d -3 m ", "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n" +
+                                         more + "F d -3 m ");
+}
+
 // The numbers of a listing line, in order (a minus sign may follow the
 // previous number without a blank).
 inline std::vector<double> numbers_in(const std::string& line) {

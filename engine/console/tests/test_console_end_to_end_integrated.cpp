@@ -479,22 +479,53 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
 
 // A refinement of intensities with Hkl 1, 2 or 3 writes no reflection file
 // (an empty one once) and says why: the reflections, observed and
-// calculated, are in the listing.
+// calculated, are in the listing. A reflection file an earlier run of the
+// engine left under the name (the empty one of an earlier build, the list
+// of a powder refinement of the same code, and its "_report" twin) is
+// removed, and the run says so; a file of the user's under the name (the
+// crystal's intensities as a SHELX .hkl) is kept.
 TEST(ConsoleEndToEndIntegrated, ARefinementOfIntensitiesWritesNoReflectionFileAndSaysWhy) {
+  struct Earlier {
+    std::string what, text, beside;
+    bool removed;
+  };
+  const std::string engines_list =
+      ">Phase no.:   1 Calc             42 reflections, N&T:        0    0.00    (The # of eff. reflections may be "
+      "lower)\n!  SPGR: P 21/c;  CELL:      5.00000     6.00000     7.00000    90.00000   100.00000    90.00000\n";
+  const std::string users_data = "   1   1   1  123.45    1.23\n   2   0   0   45.60    0.80\n";
+  const std::vector<Earlier> earlier = {
+      {"no file", "", "", true},
+      {"an empty file of an earlier build", "", "", true},
+      {"the list of an earlier run, and its twin", engines_list, engines_list, true},
+      {"the user's data", users_data, "", false},
+  };
   const Program_Directory dir;
   calculated_intensities(dir);
-  for (const int hkl : {1, 2, 3}) {
-    SCOPED_TRACE("Hkl " + std::to_string(hkl));
-    fs::remove(dir.run() / "refine.hkl");
-    dir.write("refine.pcr", with_output_flag(refinement_file(), 13, hkl));
-    const Program_Result run = dir.start(px2k, {"refine", "calc"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(fs::exists(dir.run() / "refine.hkl"));
-    const std::string said = " => Hkl " + std::to_string(hkl) +
-                             " of pattern 1: no reflection file is written for integrated intensities";
-    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
-    EXPECT_NE(file_text(dir.run() / "refine.out").find(said), std::string::npos);
-  }
+  for (const int hkl : {1, 2, 3})
+    for (std::size_t e = 0; e < earlier.size(); ++e) {
+      const Earlier& before = earlier[e];
+      SCOPED_TRACE("Hkl " + std::to_string(hkl) + ", " + before.what);
+      fs::remove(dir.run() / "refine.hkl");
+      fs::remove(dir.run() / "refine_report.hkl");
+      if (e > 0) dir.write("refine.hkl", before.text);
+      if (!before.beside.empty()) dir.write("refine_report.hkl", before.beside);
+      dir.write("refine.pcr", with_output_flag(refinement_file(), 13, hkl));
+      const Program_Result run = dir.start(px2k, {"refine", "calc"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::string said = " => Hkl " + std::to_string(hkl) +
+                               " of pattern 1: no reflection file is written for integrated intensities";
+      EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+      EXPECT_NE(file_text(dir.run() / "refine.out").find(said), std::string::npos);
+      EXPECT_FALSE(fs::exists(dir.run() / "refine_report.hkl"));
+      const std::string removed = " => The reflection file refine.hkl of an earlier run is removed";
+      if (before.removed) {
+        EXPECT_FALSE(fs::exists(dir.run() / "refine.hkl"));
+        EXPECT_EQ(run.output.find(removed) != std::string::npos, e > 0) << run.output;
+      } else {
+        EXPECT_EQ(file_text(dir.run() / "refine.hkl"), before.text);
+        EXPECT_EQ(run.output.find(removed), std::string::npos) << run.output;
+      }
+    }
 }
 
 // The Fourier program's input of a refinement of intensities and the

@@ -1,6 +1,7 @@
 // What a run keeps and what it writes again the same, as a user runs the
 // bundled silicon refinement: a CIF of the user's under the report's name
-// is kept (the report goes beside it), the plot line is written back as it
+// is kept (the report goes beside it), and so is a user's file under the
+// name of any other output that a user's file may hold, the plot line is written back as it
 // was read, two runs of one input write the same summary, and a first point
 // line of the data with a word in any of its values is refused at its line,
 // never taken as a heading.
@@ -59,8 +60,8 @@ TEST(ConsoleEndToEndKeptFiles, TheCifReportReplacesOnlyAReportOfTheEngines) {
       ASSERT_EQ(run.status, 0) << run.output;
       EXPECT_EQ(file_text(dir.run() / "silicon.cif"), users_cif);
       EXPECT_TRUE(begins_as_report(dir.run() / "silicon_report.cif"));
-      const std::string said = " => silicon.cif is not a CIF report of the engine's (it does not begin with the "
-                               "report's head): it is kept, and the CIF report goes to silicon_report.cif";
+      const std::string said = " => silicon.cif is not a CIF report of the engine's (it does not hold the lines the "
+                               "engine writes in one): it is kept, and the CIF report goes to silicon_report.cif";
       EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
       EXPECT_NE(file_text(dir.run() / "silicon.out").find(said), std::string::npos);
       EXPECT_NE(file_text(dir.run() / "silicon.vesta").find("IMPORT_STRUCTURE\nsilicon_report.cif\n"),
@@ -80,6 +81,77 @@ TEST(ConsoleEndToEndKeptFiles, TheCifReportReplacesOnlyAReportOfTheEngines) {
     EXPECT_EQ(file_text(dir.run() / "silicon.cif"), users_cif);
     EXPECT_EQ(file_text(dir.run() / "silicon_report.cif"), users_cif + "# mine too\n");
     EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), with_rpa(demo_pcr, -1));
+  }
+}
+
+// Every file the run writes under a name that a file of the user's of a
+// format the engine or the editor reads may hold follows the one rule of
+// the CIF report: the silicon refinement with the CIF report, the SHELX
+// file (Fou 2), the reflection list (Hkl 1) and the distances of phase 1
+// (Jdi 3) writes each file under its name where no file stands or one of
+// the engine's (run after run); a file of the user's under a name is kept,
+// the run's file goes to the name with "_report" before the extension (the
+// screen and the listing say so) and reads there as the engine's, run after
+// run; with the user's files under both names the run writes none and
+// fails, both kept.
+TEST(ConsoleEndToEndKeptFiles, EveryFileUnderANameAUsersFileMayHoldIsKeptAlike) {
+  const std::string pcr =
+      with_further_flags(with_field(with_field(with_rpa(demo_pcr, -1), 6, 14, "1"), 6, 15, "2"), further_flags(0, 3));
+  struct Case {
+    std::string name, beside, what, users, engines_mark;
+  };
+  const std::vector<Case> cases = {
+      {"silicon.cif", "silicon_report.cif", "CIF report", users_cif, "###      Pradex-generated CIF output file"},
+      {"silicon_prof.cif", "silicon_prof_report.cif", "powder CIF", users_cif, "# Powder diffraction pattern number"},
+      {"silicon_1_dis.cif", "silicon_1_dis_report.cif", "CIF of distances and angles", users_cif,
+       "UNIT CELL INFORMATION"},
+      {"silicon.ins", "silicon_report.ins", "SHELX file",
+       "TITL mine\nCELL 1.5406 5.431 5.431 5.431 90 90 90\nLATT -7\nSFAC SI\nUNIT 8\nSI 1 0.125 0.125 0.125 11.0 "
+       "0.01\nHKLF 4\nEND\n",
+       "FMAP  2  -3  28  60  0"},
+      {"silicon.hkl", "silicon_report.hkl", "reflection file", "   1   1   1  123.45    1.23\n   2   2   0   45.60    0.80\n",
+       ">Phase no.: "},
+  };
+  {
+    SCOPED_TRACE("no file of the user's");
+    const Program_Directory dir;
+    dir.write("silicon.pcr", pcr);
+    dir.write("silicon.dat", demo_dat);
+    for (int run_number = 1; run_number <= 2; ++run_number) {
+      const Program_Result run = dir.start(px2k, {"silicon"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(file_text(dir.run() / c.name).find(c.engines_mark), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir.run() / c.beside));
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the user's " + c.name);
+    const Program_Directory dir;
+    dir.write("silicon.pcr", pcr);
+    dir.write("silicon.dat", demo_dat);
+    dir.write(c.name, c.users);
+    for (int run_number = 1; run_number <= 2; ++run_number) {
+      const Program_Result run = dir.start(px2k, {"silicon"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(file_text(dir.run() / c.name), c.users);
+      EXPECT_NE(file_text(dir.run() / c.beside).find(c.engines_mark), std::string::npos);
+      const std::string said = " => " + c.name + " is not a " + c.what +
+                               " of the engine's (it does not hold the lines the engine writes in one): it is kept, "
+                               "and the " + c.what + " goes to " + c.beside;
+      EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+      EXPECT_NE(file_text(dir.run() / "silicon.out").find(said), std::string::npos);
+    }
+    dir.write(c.beside, c.users + "! mine too\n");
+    const std::string control_before = file_text(dir.run() / "silicon.pcr");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("as is " + c.beside + ": no " + c.what + " is written"), std::string::npos) << run.output;
+    EXPECT_EQ(file_text(dir.run() / c.name), c.users);
+    EXPECT_EQ(file_text(dir.run() / c.beside), c.users + "! mine too\n");
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), control_before);
   }
 }
 

@@ -37,22 +37,12 @@ struct Field {
   const char* value;
 };
 
-// The demo with fields changed and, with `more`, the phase's line of further
-// flags (Jvi, Jdi) after its flag line, and the lines that Jdi 3 or 4 reads.
+// The demo with fields changed and, with `more` (further_flags), the
+// phase's line of further flags after its flag line.
 std::string demo_with(const std::vector<Field>& fields, const std::string& more = "") {
   std::string text = demo_pcr;
   for (const Field& f : fields) text = with_field(text, f.line, f.token, f.value);
-  if (more.empty()) return text;
-  text = with_field(text, phase_line, More, "1");
-  return replaced(text, "F d -3 m ", "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n" +
-                                         more + "F d -3 m ");
-}
-
-std::string further_flags(int jvi, int jdi) {
-  std::string line = "   " + std::to_string(jvi) + "   " + std::to_string(jdi) +
-                     "   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0       0\n";
-  if (jdi == 3 || jdi == 4) line += "!   Max_dst(dist)     (angles)  Bond-Valence Calc.\n   2.6000       2.6000      NO\n";
-  return line;
+  return more.empty() ? text : with_further_flags(text, more);
 }
 
 // The demo as a profile matching (Jbt 2): no scale and no atom refined, the

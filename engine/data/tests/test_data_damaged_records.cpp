@@ -8,6 +8,7 @@
 // value too many moved by one).
 #include <gtest/gtest.h>
 
+#include <algorithm>  // max
 #include <optional>
 #include <string>
 #include <utility>  // pair
@@ -26,6 +27,40 @@ using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
+
+// A field of fixed columns: its first column (from 0), its width, and
+// whether the format lets it stand blank (a counter number, which a blank
+// leaves 0 and which counts as 1).
+struct Column_Field {
+  std::size_t column = 0;
+  std::size_t width = 0;
+  bool may_be_blank = false;
+};
+
+// The fields a fixed-column format reads on a line: `repeat` groups of the
+// widths, a negative width being columns skipped (nX), after `skip` columns
+// and the fields of `first_widths`.
+std::vector<Column_Field> fields_of(std::vector<int> widths, int repeat = 1, std::size_t skip = 0,
+                                    std::vector<int> first_widths = {}) {
+  std::vector<Column_Field> fields;
+  std::size_t at = skip;
+  const auto group = [&](const std::vector<int>& g) {
+    for (const int w : g) {
+      if (w > 0) fields.push_back({at, static_cast<std::size_t>(w)});
+      at += static_cast<std::size_t>(w < 0 ? -w : w);
+    }
+  };
+  group(first_widths);
+  for (int r = 0; r < repeat; ++r) group(widths);
+  return fields;
+}
+
+// The fields of ten pairs of a counter number (i2) and an intensity.
+std::vector<Column_Field> counter_pairs(std::size_t intensity_width) {
+  std::vector<Column_Field> fields = fields_of({2, static_cast<int>(intensity_width)}, 10);
+  for (std::size_t k = 0; k < fields.size(); k += 2) fields[k].may_be_blank = true;
+  return fields;
+}
 
 // A data file of one format: its lines, the lines (from 1) of its first, a
 // middle and its last record of points, the text a value too many adds to a
@@ -46,6 +81,14 @@ struct Format_File {
   // or a record left out shows where a later line's x, the point count or
   // the end line does. 0: the refusal names the damaged line.
   int seen_up_to = 0;
+  // The fields of fixed columns that the reader reads on each record of
+  // `records` (for a format of fixed columns; empty for one of values in
+  // free format).
+  std::vector<std::vector<Column_Field>> record_fields = {};
+  // Whether a last record that ends early (its last fields blank) is read
+  // as a file cut short there, with the points it holds whole and a line
+  // that names it (the banks of GSAS files).
+  bool cut_last_record_reads_short = false;
 };
 
 // The points of a read, for comparison.
@@ -116,9 +159,14 @@ std::vector<Format_File> formats() {
       for (float y : ramp(100 + 10 * l, 10)) row += fio::fmt("(i2,f6.0)", 1, y);
       ff.lines.push_back(row);
     }
+    ff.record_fields.assign(3, counter_pairs(6));
     f.push_back(ff);
   }
-  f.push_back({"multidetector", 2, ".dat", fixture("multidetector.dat"), {6, 25, 45}});
+  {
+    Format_File ff{"multidetector", 2, ".dat", fixture("multidetector.dat"), {6, 25, 45}};
+    ff.record_fields = {fields_of({6}, 10, 0, {7}), fields_of({6}, 9, 0, {7}), fields_of({6}, 9, 0, {7})};
+    f.push_back(ff);
+  }
   // Ins 3: 40 points on four lines of pairs, then the bank line.
   {
     std::vector<std::string> kw3 = fixture("kw3.dat");
@@ -129,11 +177,20 @@ std::vector<Format_File> formats() {
       ff.lines.push_back(row);
     }
     ff.lines.push_back("         3");
+    ff.record_fields.assign(3, counter_pairs(8));
     f.push_back(ff);
   }
-  f.push_back({"synchrotron scan", 4, ".dat", fixture("synchrotron_scan.dat"), {4, 5, 7}});
-  f.push_back({"synchrotron scans of AUG86", -4, ".dat", fixture("synchrotron_aug86.dat"), {4, 8, 10}});
-  f.push_back({"synchrotron scans of OCT85", -4, ".dat", fixture("synchrotron_oct85.dat"), {4, 8, 10}});
+  {
+    Format_File scan{"synchrotron scan", 4, ".dat", fixture("synchrotron_scan.dat"), {4, 5, 7}};
+    scan.record_fields.assign(3, fields_of({8}, 10));
+    f.push_back(scan);
+    Format_File aug86{"synchrotron scans of AUG86", -4, ".dat", fixture("synchrotron_aug86.dat"), {4, 8, 10}};
+    aug86.record_fields.assign(3, fields_of({10, -1, 10}, 1, 51));
+    f.push_back(aug86);
+    Format_File oct85{"synchrotron scans of OCT85", -4, ".dat", fixture("synchrotron_oct85.dat"), {4, 8, 10}};
+    oct85.record_fields.assign(3, fields_of({7, -1, 7}, 1, 24));
+    f.push_back(oct85);
+  }
   // Ins 5: 12 intensities, three to a line, in free format.
   {
     Format_File ff{"HB4", 5, ".dat",
@@ -146,7 +203,11 @@ std::vector<Format_File> formats() {
     f.push_back(ff);
   }
   // Ins 6: the line before the terminator is no point of the pattern.
-  f.push_back({"KV5", 6, ".dat", fixture("kv5.dat"), {5, 7, 9}});
+  {
+    Format_File ff{"KV5", 6, ".dat", fixture("kv5.dat"), {5, 7, 9}};
+    ff.record_fields.assign(3, counter_pairs(6));
+    f.push_back(ff);
+  }
   // Ins 7: 11 points of x, intensity and deviation, five to a line.
   {
     Format_File ff{"deviations", 7, ".dat", {"   11 295.5 Deviation test"}, {2, 3, 4}};
@@ -154,14 +215,19 @@ std::vector<Format_File> formats() {
       std::string row;
       for (int k = 0; k < 5 && 5 * l + k < 11; ++k) {
         const int i = 5 * l + k;
-        row += fio::fmt("(f7.2,1x,f8.1,1x,f5.1,1x)", 10.0f + 0.05f * static_cast<float>(i),
+        row += fio::fmt("(f7.2,1x,f8.1,1x,f5.1)", 10.0f + 0.05f * static_cast<float>(i),
                         100.0f + static_cast<float>(i), 3.0f);
       }
       ff.lines.push_back(row);
     }
+    ff.record_fields.assign(3, fields_of({7, -1, 8, -1, 5}, 5));
     f.push_back(ff);
   }
-  f.push_back({"DMC and HRPT", 8, ".dat", fixture("dmc_hrpt.dat"), {4, 5, 7}});
+  {
+    Format_File ff{"DMC and HRPT", 8, ".dat", fixture("dmc_hrpt.dat"), {4, 5, 7}};
+    ff.record_fields.assign(3, fields_of({8}, 10));
+    f.push_back(ff);
+  }
   f.push_back({"UXD", 9, ".uxd", fixture("uxd_counts.uxd"), {7, 9, 11}, "  7", true});
   // Ins 10: x, y and sigma after the XYDATA heading.
   {
@@ -185,6 +251,7 @@ std::vector<Format_File> formats() {
       for (int k = 0; k < 5; ++k) row += fio::fmt("(f6.0,f10.0)", 1.0f, 100.0f + static_cast<float>(5 * l + k));
       ff.lines.push_back(row);
     }
+    ff.record_fields.assign(3, fields_of({6, 10}, 5));
     f.push_back(ff);
   }
   // Ins 12: an STD bank of three records and an FXYE bank of six.
@@ -195,6 +262,8 @@ std::vector<Format_File> formats() {
       for (float y : ramp(100 + 10 * l, 10)) row += fio::fmt("(i2,f6.0)", 1, y);
       ff.lines.push_back(row);
     }
+    ff.record_fields.assign(3, counter_pairs(6));
+    ff.cut_last_record_reads_short = true;
     f.push_back(ff);
     Format_File fxye{"GSAS FXYE", 12, ".gss", {"a GSAS file", "BANK 1 6 6 CONST 1000 10 0 0 FXYE"}, {3, 5, 8}};
     for (int i = 0; i < 6; ++i)
@@ -321,16 +390,16 @@ std::vector<std::pair<std::size_t, std::size_t>> values_of(const std::string& re
   return values;
 }
 
-// A line that begins as data is data: in the files of one point a line (the
-// X, Y, sigma layouts, the CSV scans, the ISIS banks), a word in place of
-// any value of the first, a middle or the last point line ("20.0000 144.0
-// abc", "abc 144.0 12.00", "20.0000 144.0 -") is refused at its line, never
-// taken as a heading (the point lost) nor read as a 0.
+// A line that begins as data is data: a word in place of any value of the
+// first, a middle or the last point line of every layout ("20.0000 144.0
+// abc", "abc 144.0 12.00", "20.0000 144.0 -"), the values after it moving
+// left, is refused at its line, never taken as a heading (the point lost)
+// nor read as a 0 or as another number; so is a word in the columns of any
+// field of a layout of fixed columns, the columns kept ("   abc", "     -":
+// a sign alone is no number). A field a format lets a line leave blank is
+// another matter: the blank records of the test above.
 TEST_F(DamagedRecords, AWordInAnyValueOfAPointLineIsRefusedAtItsLine) {
-  std::vector<Format_File> files;
-  for (const Format_File& f : formats())
-    if (f.ins == 10 || f.ins == 14 || f.extension == ".csv") files.push_back(f);
-  ASSERT_EQ(files.size(), 3u);
+  std::vector<Format_File> files = formats();
   // Ins 10 in its other layouts: two columns after XYDATA and its headings,
   // the headings of the columns among them, and six heading lines without
   // XYDATA.
@@ -350,24 +419,56 @@ TEST_F(DamagedRecords, AWordInAnyValueOfAPointLineIsRefusedAtItsLine) {
                                      100.0f + static_cast<float>(i), 10.0f));
     files.push_back(plain);
   }
+  int damaged_lines = 0;
   for (const Format_File& f : files) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(read(f, f.lines).has_value());
-    for (const int number : f.records) {
+    for (std::size_t r = 0; r < f.records.size(); ++r) {
+      const int number = f.records[r];
       const std::string& record = f.lines[static_cast<std::size_t>(number - 1)];
-      const auto values = values_of(record);
-      for (std::size_t v = 0; v < values.size(); ++v)
-        for (const std::string word : {"abc", "-"}) {
-          std::vector<std::string> lines = f.lines;
-          lines[static_cast<std::size_t>(number - 1)].replace(values[v].first, values[v].second, word);
-          SCOPED_TRACE("line " + std::to_string(number) + ": \"" + lines[static_cast<std::size_t>(number - 1)] + "\"");
-          EXPECT_FALSE(read(f, lines).has_value()) << "read with the word";
-          bool named = names_line(number);
-          for (int later = number + 1; later <= f.seen_up_to; ++later) named = named || names_line(later);
-          EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+      std::vector<std::pair<std::string, bool>> damaged;  // the line, and whether a field of it is blanked
+      for (const auto& [at, length] : values_of(record))
+        for (const std::string word : {"abc", "-"})
+          damaged.emplace_back(std::string(record).replace(at, length, word), false);
+      // In fixed columns also a field left blank, where a point's value
+      // stands (a field the reader reads as 0 when it is blank).
+      if (r < f.record_fields.size())
+        for (const Column_Field& field : f.record_fields[r]) {
+          if (field.column >= record.size()) continue;
+          const std::string held = record.substr(field.column, field.width);
+          if (held.find_first_not_of(' ') == std::string::npos) continue;
+          for (const std::string word : {"abc", "-", ""}) {
+            if (word.empty() && field.may_be_blank) continue;
+            const std::string put = word.substr(0, field.width);
+            std::string line = record;
+            line.resize(std::max(line.size(), field.column + field.width), ' ');
+            line.replace(field.column, field.width, std::string(field.width - put.size(), ' ') + put);
+            damaged.emplace_back(line, word.empty());
+          }
         }
+      const bool last = r + 1 == f.records.size();
+      for (const auto& [line, blanked] : damaged) {
+        std::vector<std::string> lines = f.lines;
+        lines[static_cast<std::size_t>(number - 1)] = line;
+        SCOPED_TRACE("line " + std::to_string(number) + ": \"" + line + "\"");
+        ++damaged_lines;
+        const bool ends_early = blanked && line.find_last_not_of(' ') + 1 < record.size();
+        if (last && ends_early && f.cut_last_record_reads_short) {
+          const std::size_t whole = read(f, f.lines)->y.size();
+          const std::optional<Read_Points> got = read(f, lines);
+          ASSERT_TRUE(got.has_value());
+          EXPECT_LT(got->y.size(), whole);
+          EXPECT_TRUE(names_line(number)) << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+          continue;
+        }
+        EXPECT_FALSE(read(f, lines).has_value()) << "read with the word";
+        bool named = names_line(number);
+        for (int later = number + 1; later <= f.seen_up_to; ++later) named = named || names_line(later);
+        EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+      }
     }
   }
+  EXPECT_GT(damaged_lines, 500);
 }
 
 }  // namespace

@@ -299,9 +299,11 @@ TEST_F(InstrumentLayouts, KW3ReadsEveryPointFromTheFile) {
       EXPECT_FLOAT_EQ(Pattern_Points.Y(i, 1), static_cast<float>(i)) << i;
       EXPECT_FLOAT_EQ(Pattern_Points.VAR(i, 1), static_cast<float>(i) / static_cast<float>(1 + i % 3)) << i;
     }
-    // One line fewer is a damaged file.
+    // One line fewer is a damaged file: the bank line, read in place of the
+    // last line of points, ends before its points do.
     lines.erase(lines.end() - 2);
-    expect_stop(3, lines, error_box, "the bank line: the file ends after line");
+    expect_stop(3, lines, error_box,
+                "line 129, a line of counter numbers and intensities: the line ends before the values of its points do");
   }
 }
 
@@ -441,7 +443,8 @@ TEST_F(InstrumentLayouts, DamagedFilesStopWithTheirLine) {
       {"Ins 11: a zero time", "variable_time.dat", 11, [](auto& l) { l[5].replace(0, 6, "    0."); },
        "the counting time of point 1 is below 1.0E-6", zero_time},
       {"Ins 11: fewer pairs than points", "variable_time.dat", 11, [](auto& l) { l[4] = " 10.0 1.0 17.0"; },
-       "a data line: the file ends after line 6"},
+       "line 6, a data line: the line ends before the values of its points do (it holds values in 6 of the 10 fields "
+       "of its points)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,6 +102,39 @@ TEST(IntegratedIntFile, LayoutWithoutMatrixOrVectorsWritesEveryReflection) {
   EXPECT_EQ(file_lines("x.int").size(), 5u);
 }
 
+// A file of the user's under the name (measured intensities, whose values
+// are not headed as calculated ones) is kept, run after run: the
+// calculation goes to x_report.int and the screen says so; an .int of the
+// engine's (a calculation of any kind) or an empty file is replaced.
+TEST(IntegratedIntFile, AUsersFileUnderTheNameIsKept) {
+  Integrated_Refinement_Run run({}, four, "1.5406 0 0");
+  calculated_observations();
+  const std::vector<std::string> users = {"my crystal", "(3i4,2f10.2,i3)", "!  Lambda  Itypdata  iPow ",
+                                          "  1.5406       0       0", "!  h   k   l      Fobs     sigma  Cod",
+                                          "   1   0   0   3000.00     30.00  1"};
+  for (int call = 1; call <= 2; ++call) {
+    write_file("x.int", users);
+    Recorded_Messages.screen.clear();
+    Write_Int_File(1, 1);
+    EXPECT_EQ(file_lines("x.int"), users);
+    const std::vector<std::string> written = file_lines("x_report.int");
+    ASSERT_GE(written.size(), 5u);
+    EXPECT_EQ(written[4], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    EXPECT_TRUE(has_text(Recorded_Messages.screen, " => x.int is not a file of calculated intensities of the "
+                                                     "engine's (it does not hold the lines the engine writes in one): "
+                                                     "it is kept, and the file of calculated intensities goes to "
+                                                     "x_report.int"));
+  }
+  for (const std::vector<std::string>& before : {std::vector<std::string>{}, file_lines("x_report.int")}) {
+    std::filesystem::remove("x_report.int");
+    write_file("x.int", before);
+    Write_Int_File(1, 1);
+    EXPECT_FALSE(std::filesystem::exists("x_report.int"));
+    ASSERT_GE(file_lines("x.int").size(), 5u);
+    EXPECT_EQ(file_lines("x.int")[4], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  }
+}
+
 TEST(IntegratedIntFile, FlippingRatiosWithAMatrixReadBackWithTheirQ) {
   Integrated_Refinement_Run run({}, four, "1.5406 0 0");
   calculated_observations();

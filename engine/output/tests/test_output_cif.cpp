@@ -434,6 +434,13 @@ TEST(CifFiles, NamesAndOrderOfTheFilesOfARun) {
   }
 }
 
+// Whether the file is there and is a report of the engine's by the rule of
+// its outputs.
+bool engine_report(const std::string& file) {
+  const std::array<Engine_File_Mark, 1> marks = {Cif_Report_Mark()};
+  return std::filesystem::is_regular_file(file) && std::filesystem::file_size(file) > 0 && !Users_File_Holds(file, marks);
+}
+
 // A report replaces only a report of the engine's: in a run of several
 // patterns, a CIF of the user's under the name of pattern 2's report is
 // kept and that report goes to abc_2_report.cif; where that name too holds
@@ -445,9 +452,9 @@ TEST(CifFiles, AReportReplacesOnlyAReportOfTheEngines) {
   const std::vector<std::string> users = {"data_mine", "_cell_length_a 1.0"};
   std::ofstream("abc_2.cif") << users[0] << "\n" << users[1] << "\n";
   Write_Cif_Files();
-  EXPECT_TRUE(Engine_Cif_Report("abc_1.cif"));
-  EXPECT_TRUE(Engine_Cif_Report("abc_2_report.cif"));
-  EXPECT_FALSE(Engine_Cif_Report("abc_2.cif"));
+  EXPECT_TRUE(engine_report("abc_1.cif"));
+  EXPECT_TRUE(engine_report("abc_2_report.cif"));
+  EXPECT_FALSE(engine_report("abc_2.cif"));
   EXPECT_EQ(lines_of("abc_2.cif"), users);
   EXPECT_EQ(Cif_Report_File(1), "abc_1.cif");
   EXPECT_EQ(Cif_Report_File(2), "abc_2_report.cif");
@@ -455,12 +462,43 @@ TEST(CifFiles, AReportReplacesOnlyAReportOfTheEngines) {
   // The reports of a second run go where the first put them.
   Write_Cif_Files();
   EXPECT_EQ(lines_of("abc_2.cif"), users);
-  EXPECT_TRUE(Engine_Cif_Report("abc_2_report.cif"));
+  EXPECT_TRUE(engine_report("abc_2_report.cif"));
   std::ofstream("abc_2_report.cif") << users[0] << "\n" << users[1] << "\n";
   EXPECT_EQ(Cif_Report_File(2), "");
   Write_Cif_Files();
   EXPECT_EQ(lines_of("abc_2_report.cif"), users);
   EXPECT_TRUE(Output_Noted_Not_Opened("abc_2.cif"));
+}
+
+// The powder CIF follows the same rule: a CIF of the user's under
+// <data>_prof.cif is kept and the blocks go to <data>_prof_report.cif, that
+// of a second pattern of the same data file after the first; an empty
+// file (nothing of anyone's) and a powder CIF an earlier run wrote are
+// replaced.
+TEST(CifFiles, APowderCifReplacesOnlyAPowderCifOfTheEngines) {
+  Cif_Run run(3);
+  at1(Data_Codes, 2) = "data1";
+  const std::vector<std::string> users = {"data_mine", "_pd_block_id mine"};
+  std::ofstream("data1_prof.cif") << users[0] << "\n" << users[1] << "\n";
+  std::ofstream("data3_prof.cif").flush();
+  Recorded_Messages.screen.clear();
+  Write_Cif_Files();
+  EXPECT_EQ(lines_of("data1_prof.cif"), users);
+  int blocks = 0;
+  for (const std::string& l : lines_of("data1_prof_report.cif")) blocks += l.rfind("data_", 0) == 0;
+  EXPECT_EQ(blocks, 2);
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, " => data1_prof.cif is not a powder CIF of the engine's"));
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "and the powder CIF goes to data1_prof_report.cif"));
+  EXPECT_GT(lines_of("data3_prof.cif").size(), 10u);
+  EXPECT_FALSE(std::filesystem::exists("data3_prof_report.cif"));
+  // Again: the engine's files are replaced where they are.
+  const std::vector<std::string> third = lines_of("data3_prof.cif");
+  Write_Cif_Files();
+  EXPECT_EQ(lines_of("data1_prof.cif"), users);
+  EXPECT_EQ(lines_of("data3_prof.cif"), third);
+  blocks = 0;
+  for (const std::string& l : lines_of("data1_prof_report.cif")) blocks += l.rfind("data_", 0) == 0;
+  EXPECT_EQ(blocks, 2);
 }
 
 TEST(PowderProfileCif, ExcludedRegionsRangesAndUnitsShapeTheLoops) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"  // read_whole_fields
 
 namespace fio = tlvr::fortran_io;
 
@@ -57,6 +58,83 @@ TEST_F(FortranRead, RealFields) {
   double third = 0;
   EXPECT_EQ(fio::read_formatted("0.33333333333333331", "(F20.0)", third), 0);
   EXPECT_EQ(third, 1.0 / 3.0);  // correctly rounded, not accumulated digit by digit
+}
+
+// Records of data read whole: a number field holds one number or nothing.
+// A field whose characters a blank parts (a word or a sign alone in place
+// of a value, the values after it moved over) is no number there, where
+// read_formatted joins its characters (BN); a blank field is 0 and a sign
+// alone no number for both; after BZ blanks are zeros for both.
+TEST_F(FortranRead, WholeFieldsOfDataRecords) {
+  struct Case {
+    const char* record;
+    const char* format;
+    bool whole;        // read_whole_fields reads it
+    float expected;    // what it reads
+    bool formatted;    // read_formatted reads it
+    float joined;      // what read_formatted reads
+  };
+  const Case cases[] = {
+      {"  - 1 ", "(F6.0)", false, 0.0f, true, -1.0f},
+      {"  12 5", "(F6.0)", false, 0.0f, true, 125.0f},
+      {"  1 2.5", "(F7.1)", false, 0.0f, true, 12.5f},
+      {"  12.5", "(F6.0)", true, 12.5f, true, 12.5f},
+      {"   -12", "(F6.1)", true, -1.2f, true, -1.2f},
+      {"      ", "(F6.0)", true, 0.0f, true, 0.0f},
+      {"     -", "(F6.0)", false, 0.0f, false, 0.0f},
+      {"   abc", "(F6.0)", false, 0.0f, false, 0.0f},
+      {" - ", "(F3.0)", false, 0.0f, false, 0.0f},
+      {"1 2", "(BZ,F3.0)", true, 102.0f, true, 102.0f},
+      // A real field left blank before a value is no number; at the end of
+      // the record it is the 0 of a record that ends early.
+      {"      12.5", "(F6.0,F4.0)", false, 0.0f, true, 0.0f},
+      {"  12.5", "(F6.0,F4.0)", true, 12.5f, true, 12.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.record + "' " + c.format);
+    float x = -99.0f, y = -99.0f;
+    EXPECT_EQ(fio::read_whole_fields(c.record, c.format, x) == 0, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(x, c.expected);
+    }
+    EXPECT_EQ(fio::read_formatted(c.record, c.format, y) == 0, c.formatted);
+    if (c.formatted) {
+      EXPECT_EQ(y, c.joined);
+    }
+  }
+  // A record of counter numbers and intensities: the refusal names the item
+  // and its column.
+  int counter = 0, next = 0;
+  float y = 0.0f, z = 0.0f;
+  fio::init_err_fortran_io();
+  EXPECT_EQ(fio::read_whole_fields(" 1  100. 2  101.", "(2(I2,F6.0))", counter, y, next, z), 0);
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(z, 101.0f);
+  EXPECT_GT(fio::read_whole_fields(" 1  - 2  101.", "(2(I2,F6.0))", counter, y, next, z), 0);
+  EXPECT_NE(fio::fortran_io_error_message.find("item 2 (F6.0) in field '  - 2 ' at column 3"), std::string::npos)
+      << fio::fortran_io_error_message;
+  fio::init_err_fortran_io();
+  EXPECT_GT(fio::read_whole_fields(" -  100.", "(I2,F6.0)", counter, y), 0);
+  fio::init_err_fortran_io();
+  // A blank counter number is the 0 of a blank field; the items held are
+  // those up to the last field that holds characters.
+  struct Held {
+    const char* record;
+    int status;  // 0, or > 0 refused
+    int held;
+  };
+  const Held held_cases[] = {
+      {"    100. 2  101.", 0, 4}, {" 1  100. 2", 0, 3}, {" 1  100.", 0, 2}, {"", 0, 0}, {" 1      2  101.", 1, 0}};
+  for (const Held& h : held_cases) {
+    SCOPED_TRACE(std::string("'") + h.record + "'");
+    int held = -1;
+    const int status = fio::read_whole_fields_held(h.record, "(2(I2,F6.0))", held, counter, y, next, z);
+    EXPECT_EQ(status > 0, h.status > 0);
+    if (status == 0) {
+      EXPECT_EQ(held, h.held);
+    }
+    fio::init_err_fortran_io();
+  }
 }
 
 TEST_F(FortranRead, IntegerLogicalAndTextFields) {

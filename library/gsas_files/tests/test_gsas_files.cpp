@@ -242,8 +242,27 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        "line 2, the BANK line: the data type \"std\" is none of STD, ESD, ALT, FXY and FXYE"},
       {"no record before the next BANK line", "t\n" + bank + "STD\nBANK 2\n", Gsas_Failure::data,
        "line 3: the bank holds no data record that reads"},
+      // A record of data is read whole or refused at its line, the last one
+      // too: a word or a sign alone is no number, and no record cut short.
       {"a first record that does not read", "t\n" + bank + "STD\n 1   1x0\n", Gsas_Failure::data,
-       "line 3: the bank holds no data record that reads"},
+       "line 3, a data record: a field holds no number (A blank inside the real number for item 1 (10f8.0) in field "
+       "' 1   1x0' at column 1)"},
+      {"a last record that does not read", "t\nBANK 2 30 3 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) + "     1x0\n\n",
+       Gsas_Failure::data,
+       "line 4, a data record: a field holds no number (Bad real number for item 1 (10f8.0) in field '     1x0' at "
+       "column 1)"},
+      {"a sign alone in the last record, its values moved over", "t\nBANK 2 30 3 CONST 1000 5 0 0 STD\n" +
+       std_tof(1, 10) + "   107.0   -   121.0\n", Gsas_Failure::data,
+       "line 4, a data record: a field holds no number (A blank inside the real number for item 2 (10f8.0) in field "
+       "'   -   1' at column 9)"},
+      {"a last record of its full width whose last value a blank parts", "t\nBANK 2 20 2 CONST 1000 5 0 0 STD\n" +
+       std_tof(1, 10) + "   100.0   101.0   102.0   103.0   104.0   105.0   106.0   107.0   108.0    1 9.\n",
+       Gsas_Failure::data,
+       "line 4, a data record: a field holds no number (A blank inside the real number for item 10 (10f8.0) in field "
+       "'    1 9.' at column 73)"},
+      {"an FXYE e of its sign alone", "t\nBANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 -\n",
+       Gsas_Failure::data,
+       "line 5, an x, y, e record of the FXYE bank: Bad real number '-' for item 3 at column 10 of list input"},
       {"a deviation that is not a number", "t\n" + bank + "ESD\n   100.0     nan\n", Gsas_Failure::data,
        "line 3, point 1: the variance is not a number"},
       {"ALT positions that go back", "t\nBANK 1 2 1 CONST 32000 320 0 0 ALT\n   32000  100.0  1.0   31968  100.0  1.0\n",
@@ -261,8 +280,8 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
       // A fixed-column record short, blank or damaged among the records of
       // its bank: the records after it would be dropped (or their points
       // shifted), so the bank is refused at its line.
-      {"an STD record cut short among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) +
-       std_cw(11, 14) + std_cw(15, 24), Gsas_Failure::data,
+      {"an STD record cut short among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) +
+       std_tof(11, 14) + std_tof(15, 24), Gsas_Failure::data,
        "line 4, a data record: it holds 4 of its 10 points whole, and data records follow it; only the last record "
        "of a bank may be short"},
       {"an ESD record cut inside a field among the records", "t\nBANK 1 15 3 CONST 1000 5 0 0 ESD\n" + esd(1, 5) +
@@ -273,12 +292,12 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        alt(5, 7) + alt(9, 12), Gsas_Failure::data,
        "line 4, a data record: it holds 3 of its 4 points whole, and data records follow it; only the last record "
        "of a bank may be short"},
-      {"a blank line among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) + "\n" +
-       std_cw(11, 20), Gsas_Failure::data,
+      {"a blank line among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) + "\n" +
+       std_tof(11, 20), Gsas_Failure::data,
        "line 4, a data record: it is blank, and data records follow it; only the last record of a bank may be "
        "short"},
-      {"a record that does not read among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) +
-       " 1   1x0\n\n" + std_cw(11, 20), Gsas_Failure::data,
+      {"a record that does not read among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) +
+       " 1   1x0\n\n" + std_tof(11, 20), Gsas_Failure::data,
        "line 4, a data record: it does not read, and data records follow it; only the last record of a bank may "
        "be short"},
       {"a NaN in an FXYE record", "t\n" + bank + "FXYE\n1000 10 1\n1010 nan 1\n1020 10 1\n", Gsas_Failure::data,
@@ -437,8 +456,6 @@ TEST(GsasBanks, AShortBankSaysWhereItsReadingEnded) {
        "GSAS bank 2: the BANK line declares 20 points, only 11 were read (line 3 is cut short)"},
       {"a blank line at the end", std_line + std_cw(1, 10) + "\n\n", false,
        "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is blank)"},
-      {"a last record that does not read", std_line + std_cw(1, 10) + " 1   1x0\n\n", false,
-       "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 does not read as a data record)"},
       {"a last record cut short before the next bank", std_line + std_cw(1, 25) + "\nBANK 3 1 1 CONST 1000 5 0 0 STD\n" +
        std_cw(1, 1), false, "GSAS bank 2: the BANK line declares 30 points, only 25 were read (line 4 is cut short)"},
       {"a last ESD record cut short", "BANK 2 10 2 CONST 1000 5 0 0 ESD\n" + esd(1, 5) + esd(6, 8), false,
@@ -459,8 +476,6 @@ TEST(GsasBanks, AShortBankSaysWhereItsReadingEnded) {
       {"an FXYE record cut after its x, then blank lines", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030\n\n  \n",
        true, "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
       {"an FXYE e cut to what is no number", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 1.5E\n", true,
-       "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
-      {"an FXYE e cut to its sign", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 -\n", true,
        "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
       {"an FXYE e cut that still reads stays a point", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 9.\n",
        true, "GSAS bank 2: the BANK line declares 6 points, only 3 were read (the file ends after line 4)"},

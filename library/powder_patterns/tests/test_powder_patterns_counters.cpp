@@ -185,4 +185,67 @@ TEST_F(CounterFormats, DamagedFilesEndWithTheirMessage) {
   EXPECT_TRUE(p.x.empty());
 }
 
+// A line that begins as data is data: in the first, a middle and the last
+// line of points of the old KX7 layout, the KX7 layout and NLS, a word, a
+// sign alone or a blank in the columns of an intensity (the values after it
+// where they stood), or a last point left out, refuses the file; a blank
+// counter number is the format's 0, which counts as 1.
+TEST_F(CounterFormats, AWordASignOrABlankWhereAPointsValueStandsIsRefused) {
+  using Reader = void (*)(int, Powder_Pattern_Type&);
+  struct File {
+    std::string name;
+    Reader reader;
+    std::string head;
+    std::vector<std::string> lines;  // the lines of points, with their '\n'
+    std::string tail;
+    std::size_t width;  // of an intensity field; the first at column 2 of a pair
+    std::size_t pair;   // columns of a point (its counter and intensity)
+  };
+  const std::string nls_values = block(std::vector<double>(10, 100.0));
+  const std::string nls_sigmas = block(std::vector<double>(10, 10.0));
+  const std::vector<File> files = {
+      {"old KX7", Parse_KX7_Old_File, "5.0 0.5 19.5\n", {pairs({1}, run(100)), pairs({1}, run(110)), pairs({1}, run(120))},
+       "", 6, 8},
+      {"KX7", Parse_KX7_File, kx7_head("   0.100"), {pairs({1}, run(100)), pairs({1}, run(110)), pairs({1}, run(120))},
+       pairs({1}, std::vector<int>(10, -1000)), 6, 8},
+      {"NLS", Parse_Nls_File, "! a\n10.0 1.0 39\n", {nls_values, nls_sigmas, nls_values, nls_sigmas, nls_values, nls_sigmas},
+       "", 8, 8},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    const auto text = [&](const std::vector<std::string>& lines) {
+      std::string t = f.head;
+      for (const std::string& l : lines) t += l;
+      return t + f.tail;
+    };
+    {
+      Powder_Pattern_Type p;
+      read_text(f.reader, text(f.lines), p);
+      ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    }
+    for (const std::size_t l : {std::size_t{0}, f.lines.size() / 2, f.lines.size() - 1}) {
+      const std::size_t points = (f.lines[l].size() - 1) / f.pair;
+      for (const std::size_t point : {std::size_t{0}, points / 2, points - 1})
+        for (const std::string word : {"abc", "-", ""}) {
+          std::vector<std::string> lines = f.lines;
+          const std::size_t at = point * f.pair + (f.pair - f.width);
+          lines[l].replace(at, f.width, std::string(f.width - word.size(), ' ') + word);
+          if (word.empty() && point + 1 == points) lines[l] = lines[l].substr(0, at) + "\n";
+          SCOPED_TRACE("line " + std::to_string(l + 1) + ": " + lines[l]);
+          Powder_Pattern_Type p;
+          Init_Err_Patterns();
+          read_text(f.reader, text(lines), p);
+          EXPECT_TRUE(Err_Patterns);
+        }
+    }
+  }
+  // A blank counter number counts as 1.
+  Powder_Pattern_Type p;
+  std::string line = pairs({1}, run(100));
+  line.replace(8, 2, "  ");
+  read_text(Parse_KX7_Old_File, "5.0 0.5 9.5\n" + line, p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.y[1], 101.0);
+}
+
 }  // namespace

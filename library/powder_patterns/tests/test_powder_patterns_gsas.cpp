@@ -171,9 +171,12 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
        "line 3: a RALF bank needs two points at least", 0},
       {"STD cut after 40 of 100 points", "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(40),
        " GSAS bank 1: the BANK line declares 100 points, only 40 were read (the file ends after line 6)", 40},
+      // A word in the last record: a record of data is read whole or
+      // refused at its line, the last one too.
       {"garbled last record after 20 points", "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(20) + " 1   1x0\n",
-       " GSAS bank 1: the BANK line declares 100 points, only 20 were read (line 5 does not read as a data record)",
-       20},
+       "line 5, a data record: a field holds no number (Bad real number for item 2 (f6.0) in field '   1x0' at column "
+       "3)",
+       0},
       // A garbled record with records after it: those would be lost.
       {"garbled record after 20 points, before more records",
        "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(20) + " 1   1x0\n" + std_cw(30),
