@@ -29,6 +29,11 @@ std::string std_bank(int points, const std::string& line) {
   return line + "\n" + integer_groups({repeated(4, points), repeated(400, points)}, {2, 6}, 10);
 }
 
+// A standard bank of time-of-flight intensities, one F8 field a point.
+std::string tof_bank(int points, const std::string& line) {
+  return line + "\n" + integer_groups({repeated(400, points)}, {8}, 10);
+}
+
 }  // namespace
 
 TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
@@ -86,7 +91,7 @@ TEST_F(VantorGsas, EnterAnswersTheKindQuestionAndEscapeOrCancelAbandonsTheFile) 
       else drv::push_button(p.dialog, 4);
       return drv::Prompt_Reply{c.other_button};
     });
-    EXPECT_EQ(load("keys.gsa", "title\n" + std_bank(5, "BANK 1 5 1 CONST 1000.0 2.0 0 0 STD"), 11), c.opened);
+    EXPECT_EQ(load("keys.gsa", "title\n" + tof_bank(5, "BANK 1 5 1 CONST 1000.0 2.0 0 0 STD"), 11), c.opened);
     if (c.opened) {
       EXPECT_TRUE(vp.data_tof);
       EXPECT_EQ(vp.gsas_type, -1);
