@@ -207,11 +207,14 @@ void Write_Mcif_File(int phase, int atom_offset) {
   const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(phase) + ".mcif";
   const std::array<Engine_File_Mark, 1> marks = {detail::Mcif_Mark()};
   // No file: the reason on the screen and in the listing, and a file of the
-  // engine's that an earlier run left under the name is removed, so that
-  // none is taken for this run's structure (a user's file is kept).
+  // engine's that an earlier run left under the name is removed and said
+  // so, so that none is taken for this run's structure (a user's file is
+  // kept).
   const auto no_file = [&](const std::string& reason) {
     report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": " + reason);
-    Remove_Earlier_Engine_File(name, marks);
+    for (const std::string& removed : Remove_Earlier_Engine_File(name, marks))
+      report(" => The magnetic CIF file " + removed + " of an earlier run is removed: it describes no structure of "
+             "this run");
   };
   if (!repeats || N[0] > largest_multiple || N[1] > largest_multiple || N[2] > largest_multiple) {
     no_file("its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis");

@@ -695,9 +695,12 @@ TEST_F(MagneticCif, AFileOfTheUsersUnderTheNameIsKept) {
     EXPECT_TRUE(has_text(Recorded_Messages.screen, "it is kept, and the magnetic CIF goes to abc1_report.mcif"));
   }
   at1(Phase_Blocks, 1).K_Vector = {{0.2f, 0.0f, 0.0f}};
+  Recorded_Messages.screen.clear();
   Write_Mcif_File(1, 0);
   EXPECT_EQ(file_lines("abc1.mcif"), users);
   EXPECT_FALSE(std::filesystem::exists("abc1_report.mcif"));
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, " => The magnetic CIF file abc1_report.mcif of an earlier run is removed"));
+  EXPECT_FALSE(has_text(Recorded_Messages.screen, "abc1.mcif of an earlier run")) << "the user's file is not removed";
   at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
   std::ofstream("abc1_report.mcif") << users[0] << "\n";
   Write_Mcif_File(1, 0);
