@@ -4,10 +4,10 @@
 #include "tlvr_gsas_files.h"
 
 #include <algorithm>  // min
-#include <functional>
 #include <cctype>     // tolower
 #include <cmath>      // isfinite, fabs
 #include <cstddef>
+#include <functional>  // function
 #include <limits>
 #include <string>
 #include <string_view>
