@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>  // getpid
+
 #include "structure_files_test_lines.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
@@ -55,6 +58,12 @@ inline std::vector<std::string> fixture_lines(const std::string& name) {
   tlvr::structure_files::File_Lines_Type f;
   tlvr::structure_files::file_to_lines(data_dir + "/" + name, f);
   return f.line;
+}
+
+// A scratch file's path of this test process: tests of one program run
+// side by side in their own processes, so each writes its own files.
+inline std::string scratch_path(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
 }
 
 // The lines of a written file as the standard library reads them.

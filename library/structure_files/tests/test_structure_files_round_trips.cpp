@@ -41,7 +41,7 @@ Structure table_read_back(const Structure& s, const std::vector<std::string>& li
 }
 
 Structure through_cif(const Structure& s, int kind) {
-  const std::string file = ::testing::TempDir() + "sf_round_trip_kind" + std::to_string(kind) + ".cif";
+  const std::string file = structure_files_test::scratch_path("sf_round_trip_kind" + std::to_string(kind) + ".cif");
   write_cif_submission_form(file, kind, "round trip", s.cell, s.group, s.atoms);
   EXPECT_FALSE(structure_error) << structure_error_message;
   return read_structure(file, "cif");
@@ -242,7 +242,7 @@ namespace {
 
 // The SHELX instruction file of the structure (mode 2, its atoms) read back.
 Structure through_shelx(const Structure& s) {
-  const std::string file = ::testing::TempDir() + "sf_round_trip_sites.ins";
+  const std::string file = structure_files_test::scratch_path("sf_round_trip_sites.ins");
   write_shx_ins_file(file, 2, "round trip", 0.71073f, 1, s.cell, s.group, s.atoms);
   EXPECT_FALSE(structure_error) << structure_error_message;
   return read_structure(file, "shx");
@@ -283,7 +283,7 @@ const std::vector<Structure_Writer>& structure_writers() {
          [](const Structure& s) {
            Written out;
            out.back = through_shelx(s);
-           out.lines = structure_files_test::file_lines(::testing::TempDir() + "sf_round_trip_sites.ins");
+           out.lines = structure_files_test::file_lines(structure_files_test::scratch_path("sf_round_trip_sites.ins"));
            return out;
          },
          false},
@@ -293,8 +293,8 @@ const std::vector<Structure_Writer>& structure_writers() {
                    [kind](const Structure& s) {
                      Written out;
                      out.back = through_cif(s, kind);
-                     out.lines = structure_files_test::file_lines(::testing::TempDir() + "sf_round_trip_kind" +
-                                                                  std::to_string(kind) + ".cif");
+                     out.lines = structure_files_test::file_lines(
+                         structure_files_test::scratch_path("sf_round_trip_kind" + std::to_string(kind) + ".cif"));
                      return out;
                    },
                    true});
