@@ -5,8 +5,10 @@
 
 #include <algorithm>  // max
 #include <cmath>      // fabs
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +63,20 @@ inline std::vector<std::string> fixture_lines(const std::string& name) {
 }
 
 // A scratch file's path of this test process: tests of one program run
-// side by side in their own processes, so each writes its own files.
+// side by side in their own processes, so each writes its own files, and
+// they are removed when the process ends.
 inline std::string scratch_path(const std::string& name) {
-  return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+  struct Scratch_Files {
+    std::set<std::string> paths;
+    ~Scratch_Files() {
+      std::error_code ec;
+      for (const std::string& p : paths) std::filesystem::remove(p, ec);
+    }
+  };
+  static Scratch_Files files;
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+  files.paths.insert(path);
+  return path;
 }
 
 // The lines of a written file as the standard library reads them.
