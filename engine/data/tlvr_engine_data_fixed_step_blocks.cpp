@@ -6,13 +6,14 @@
 // number and intensity closed by a line whose first intensity is -1000.
 #include <algorithm>  // max, min
 #include <array>
-#include <cmath>  // fabs, lround, isfinite
+#include <cmath>  // lround, isfinite
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_powder_patterns.h"  // Counter_Scan_Ends
 
 namespace tlvr::engine {
 
@@ -114,7 +115,7 @@ void Read_KV5_Data(int n) {
     Check_Point_Limit(read + 10);
     // The terminator's first pair alone must stand; a line of points holds ten.
     const detail::Counter_Line pairs = detail::Read_Counter_Line(in, line, "(10(i2,f6.0))", 1);
-    if (std::fabs(pairs.y[0] + 1000.0f) < 0.001f) break;
+    if (powder_patterns::Counter_Scan_Ends(pairs.y[0])) break;
     in.require_items("a line of counter numbers and intensities", pairs.items_held, 20);
     points.counters.insert(points.counters.end(), pairs.counters.begin(), pairs.counters.end());
     points.y.insert(points.y.end(), pairs.y.begin(), pairs.y.end());

@@ -33,6 +33,11 @@ bool begins_with_equals(std::string_view text) {
 
 }  // namespace
 
+void Report_Screen_And_Listing(std::string_view line) {
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(7)) fio::write_record(7, line);
+}
+
 std::string Program_Line(std::size_t lead) {
   std::string line = std::string(lead, ' ') + "** PROGRAM " + std::string(Program_Name) + " (Version " +
                      std::string(Program_Version) + ")";

@@ -133,6 +133,9 @@ std::string Program_Line(std::size_t lead);
 // first or second character is "="; otherwise an arrow and the text. Goes to
 // the screen when Message_Unit is screen_unit, else to the unit Message_Unit.
 void Write_Screen_Line(std::string_view text);
+// The message line on the screen (Write_Screen_Line) and, when the run's
+// listing (unit 7) is open, in it too.
+void Report_Screen_And_Listing(std::string_view line);
 // One message line with a number (Message_Value_Text), to the same place.
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode);
 // Shows the text ("Stop/Warning Box"); with a non-zero stop flag the program

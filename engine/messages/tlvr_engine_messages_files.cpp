@@ -439,11 +439,6 @@ std::string with_report_suffix(const std::string& name) {
   return name.substr(0, at) + "_report" + name.substr(at);
 }
 
-void say(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(7)) fio::write_record(7, line);
-}
-
 }  // namespace
 
 bool Users_File_Holds(const std::string& name, std::span<const Engine_File_Mark> marks) {
@@ -470,9 +465,9 @@ std::string Engine_Output_Name_Said(const std::string& name, std::span<const Eng
       " => " + name + " is not a " + std::string(what) + " of the engine's (it does not hold the lines the engine "
       "writes in one): it is kept";
   if (!chosen.empty()) {
-    say(kept + ", and the " + std::string(what) + " goes to " + chosen);
+    Report_Screen_And_Listing(kept + ", and the " + std::string(what) + " goes to " + chosen);
   } else {
-    say(kept + ", as is " + with_report_suffix(name) + ": no " + std::string(what) +
+    Report_Screen_And_Listing(kept + ", as is " + with_report_suffix(name) + ": no " + std::string(what) +
         " is written (rename one of them)");
     Note_Output_Not_Opened(name);
   }

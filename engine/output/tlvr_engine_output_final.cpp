@@ -20,8 +20,7 @@ namespace fio = tlvr::fortran_io;
 namespace detail {
 
 void Report_Line(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+  Report_Screen_And_Listing(line);
 }
 
 }  // namespace detail

@@ -40,8 +40,7 @@ std::vector<std::string> kept_statements = Data_Record(kept_statements);
 bool diverted_to_new = Data_Record(diverted_to_new);
 
 void report(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+  Report_Screen_And_Listing(line);
 }
 
 // The control file kept as it was, for the reason given.

@@ -68,8 +68,7 @@ int shelx_lattice(int code) {
 }
 
 void report(const std::string& line) {
-  Write_Screen_Line(line);
-  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+  Report_Screen_And_Listing(line);
 }
 
 // The instructions every SHELX file of the engine holds after its UNIT

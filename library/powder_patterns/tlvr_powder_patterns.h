@@ -180,6 +180,11 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern);
 // to a first intensity of -1000; the line before the marker is not kept.
 void Parse_KX7_File(int unit, Powder_Pattern_Type& pattern);
 
+// Whether a line of pairs whose first intensity is this is the marker that
+// ends a KX7 scan (-1000, to a thousandth); every reader of the layout asks
+// it.
+bool Counter_Scan_Ends(float first_intensity);
+
 // The old KX7 format: first angle, step and last angle in free format, then
 // ten (I2,F6.0) pairs per line.
 void Parse_KX7_Old_File(int unit, Powder_Pattern_Type& pattern);

@@ -48,7 +48,7 @@ bool read_counter_line(int unit, Counter_Line& data, int pairs) {
   int held = 0;
   return fio::read_whole_fields_held(line, "(10(I2,F6.0))", held, c[0], y[0], c[1], y[1], c[2], y[2], c[3], y[3], c[4],
                                      y[4], c[5], y[5], c[6], y[6], c[7], y[7], c[8], y[8], c[9], y[9]) == 0 &&
-         (held >= 2 * pairs || (pairs == points_per_line && std::fabs(y[0] + 1000.0f) < 0.001f));
+         (held >= 2 * pairs || (pairs == points_per_line && Counter_Scan_Ends(data.intensities[0])));
 }
 
 // A record of values in (10F8.0), each whole in its field and the first
@@ -100,6 +100,8 @@ bool size_pattern(Powder_Pattern_Type& pattern) {
 
 }  // namespace
 
+bool Counter_Scan_Ends(float first_intensity) { return std::fabs(first_intensity + 1000.0f) < 0.001f; }
+
 void Parse_KX7_File(int unit, Powder_Pattern_Type& pattern) {
   const detail::Runtime_Error_Kept runtime_error_kept;
   Init_Err_Patterns();
@@ -135,7 +137,7 @@ void Parse_KX7_File(int unit, Powder_Pattern_Type& pattern) {
       return;
     }
     store_counter_line(data, points_per_line * (l - 1) + 1, points_per_line, pattern, counters);
-    if (std::fabs(data.intensities[0] + 1000.0f) < 0.001f) {
+    if (Counter_Scan_Ends(data.intensities[0])) {
       kept = points_per_line * (l - 1);
       break;
     }
